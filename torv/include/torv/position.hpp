@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <initializer_list>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <utility>
+
+#include <torv/utf8.hpp>
+
+namespace torv {
+
+class Span;
+
+// Whether two views are the same input: the same address and the same length.
+inline bool same_input(std::string_view a, std::string_view b) noexcept {
+    return a.data() == b.data() && a.size() == b.size();
+}
+
+// One place in an input text: a byte offset on a character boundary.
+class Position {
+public:
+    // Present iff `pos` is at most the input's length and on a character boundary.
+    static std::optional<Position> make(std::string_view input, std::size_t pos) {
+        if (pos > input.size() || !utf8::is_char_boundary(input, pos)) return std::nullopt;
+        return Position(input, pos);
+    }
+    // Trusts the caller with `pos`.
+    static Position new_internal(std::string_view input, std::size_t pos) noexcept {
+        return Position(input, pos);
+    }
+    static Position from_start(std::string_view input) noexcept { return Position(input, 0); }
+
+    std::size_t pos() const noexcept { return pos_; }
+    std::string_view input() const noexcept { return input_; }
+
+    // The span from this position to `other`, which must be of the same input.
+    Span span(const Position& other) const;
+
+    // 1-based line and column; columns count characters, "\r\n" is one break.
+    std::pair<std::size_t, std::size_t> line_col() const;
+    // The whole line holding the position, its line feed included.
+    std::string_view line_of() const;
+    std::size_t find_line_start() const;
+    std::size_t find_line_end() const;
+
+    bool at_start() const noexcept { return pos_ == 0; }
+    bool at_end() const noexcept { return pos_ == input_.size(); }
+
+    // Whether the character at the position is `ch`; never moves.
+    bool match_char(char32_t ch) const {
+        return pos_ < input_.size() && utf8::decode(input_, pos_).ch == ch;
+    }
+
+    // Moves past `text` when the input continues with exactly its bytes.
+    bool match_string(std::string_view text) noexcept {
+        if (pos_ > input_.size() || text.size() > input_.size() - pos_) return false;
+        if (text.size() != 0 && std::memcmp(input_.data() + pos_, text.data(), text.size()) != 0)
+            return false;
+        pos_ += text.size();
+        return true;
+    }
+
+    // Moves past one character in [low, high], both included.
+    bool match_range(char32_t low, char32_t high) {
+        if (pos_ >= input_.size()) return false;
+        const unsigned char lead = static_cast<unsigned char>(input_[pos_]);
+        if (lead < 0x80) {
+            if (lead < low || lead > high) return false;
+            ++pos_;
+            return true;
+        }
+        const utf8::Decoded d = utf8::decode(input_, pos_);
+        if (d.ch < low || d.ch > high) return false;
+        pos_ += d.length;
+        return true;
+    }
+
+    // Moves forward by `count` characters, or not at all when fewer follow.
+    bool skip(std::size_t count);
+    // Moves backward by `count` characters, or not at all when fewer precede.
+    bool skip_back(std::size_t count);
+
+    // Moves to the nearest offset at or after the position where one of `texts` begins and
+    // returns true; without one, moves to the end of the input and returns false.
+    bool skip_until(std::span<const std::string_view> texts);
+    bool skip_until(std::initializer_list<std::string_view> texts) {
+        return skip_until(std::span<const std::string_view>(texts.begin(), texts.size()));
+    }
+    // The plain search: every character boundary in turn, the texts in list order.
+    bool skip_until_basic(std::span<const std::string_view> texts);
+
+private:
+    Position(std::string_view input, std::size_t pos) noexcept : input_(input), pos_(pos) {}
+
+    std::string_view input_;
+    std::size_t pos_;
+};
+
+}  // namespace torv
