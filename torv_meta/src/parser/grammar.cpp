@@ -99,14 +99,14 @@ struct NestingLimit {
 
 thread_local NestingLimit nesting;
 
-// Runs `body` one level deeper. Once the limit has been crossed, every level fails at once,
-// so that the parse unwinds without descending again.
+// Runs `body` one level deeper; the level begins at byte offset `start`. Once the limit has
+// been crossed, every level fails at once, so that the parse unwinds without descending again.
 template <class F>
-bool nested(Nested kind, State& state, F&& body) {
+bool nested(Nested kind, std::size_t start, State& state, F&& body) {
     std::size_t& depth = nesting.depths[static_cast<std::size_t>(kind)];
     if (nesting.crossed_at) return false;
     if (depth == max_nesting_depth) {
-        nesting.crossed_at = state.position().pos();
+        nesting.crossed_at = start;
         nesting.crossed_by = kind;
         return false;
     }
@@ -220,7 +220,7 @@ bool node_tag(State& state) {
 }
 
 bool expression(State& state) {
-    return nested(Nested::expression, state, [](State& nesting_state) {
+    return nested(Nested::expression, state.position().pos(), state, [](State& nesting_state) {
         return nesting_state.rule(Rule::expression, [](State& s) {
             return s.sequence([](State& t) {
                 return t.optional(choice_operator) && skip(t) && term(t) && skip(t) &&
@@ -509,18 +509,19 @@ bool line_comment(State& state) {
 }
 
 bool block_comment(State& state) {
-    return nested(Nested::block_comment, state, [](State& nesting_state) {
-        return nesting_state.sequence([](State& s) {
-            return s.match_string("/*") && skip(s) && repeat_skipping(s, [](State& t) {
-                       return block_comment(t) || t.sequence([](State& u) {
-                                  return u.lookahead(false,
-                                                     [](State& v) {
-                                                         return v.match_string("*/");
-                                                     }) &&
-                                         skip(u) && ANY(u);
-                              });
-                   }) && skip(s) && s.match_string("*/");
-        });
+    return state.sequence([](State& s) {
+        const std::size_t start = s.position().pos();
+        return s.match_string("/*") && nested(Nested::block_comment, start, s, [](State& t) {
+                   return skip(t) && repeat_skipping(t, [](State& u) {
+                              return block_comment(u) || u.sequence([](State& v) {
+                                         return v.lookahead(false,
+                                                            [](State& w) {
+                                                                return w.match_string("*/");
+                                                            }) &&
+                                                skip(v) && ANY(v);
+                                     });
+                          }) && skip(t) && t.match_string("*/");
+               });
     });
 }
 
