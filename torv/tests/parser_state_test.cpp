@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -228,45 +229,55 @@ TEST(ParserState, WhichRulesMakeTokens) {
         bool (*run)(ProbeState&);
         bool matched;
         std::string pairs;
+        std::size_t pos;
     };
     const std::vector<Case> cases = {
-        {"non-atomic", a_of_b, true, "a(0, 1, [b(0, 1)])"},
+        {"non-atomic", a_of_b, true, "a(0, 1, [b(0, 1)])", 1},
         {"compound-atomic", [](ProbeState& s) { return s.atomic(Atomicity::CompoundAtomic, a_of_b); }, true,
-         "a(0, 1, [b(0, 1)])"},
-        {"atomic", [](ProbeState& s) { return s.atomic(Atomicity::Atomic, a_of_b); }, true, ""},
+         "a(0, 1, [b(0, 1)])", 1},
+        {"atomic", [](ProbeState& s) { return s.atomic(Atomicity::Atomic, a_of_b); }, true, "", 1},
+        {"failing atomic",
+         [](ProbeState& s) { return s.atomic(Atomicity::Atomic, [](auto& s) { return a_of_b(s) && fail(s); }); },
+         false, "", 1},
         {"atomic inside a rule",
          [](ProbeState& s) {
              return s.rule(Probe::a, [](auto& s) {
                  return s.atomic(Atomicity::Atomic, [](auto& s) { return s.rule(Probe::b, one_char); });
              });
          },
-         true, "a(0, 1)"},
-        {"positive lookahead", [](ProbeState& s) { return s.lookahead(true, a_of_b); }, true, ""},
+         true, "a(0, 1)", 1},
+        {"positive lookahead", [](ProbeState& s) { return s.lookahead(true, a_of_b); }, true, "", 0},
+        {"negative lookahead of a match", [](ProbeState& s) { return s.lookahead(false, a_of_b); }, false, "", 0},
         {"negative lookahead of a failure",
-         [](ProbeState& s) { return s.lookahead(false, [](auto& s) { return s.rule(Probe::a, fail); }); }, true, ""},
+         [](ProbeState& s) { return s.lookahead(false, [](auto& s) { return s.rule(Probe::a, fail); }); }, true, "",
+         0},
         {"failing rule drops inner tokens",
          [](ProbeState& s) {
              return s.rule(Probe::a, [](auto& s) { return s.rule(Probe::b, one_char) && s.rule(Probe::c, fail); });
          },
-         false, ""},
-        {"failing sequence drops tokens",
+         false, "", 1},
+        {"failing sequence drops tokens and goes back",
          [](ProbeState& s) {
-             return s.sequence([](auto& s) { return s.rule(Probe::b, one_char) && s.match_string("x"); });
+             return s.skip(1) &&
+                    s.sequence([](auto& s) { return s.rule(Probe::b, one_char) && s.match_string("x"); });
          },
-         false, ""},
+         false, "", 1},
+        {"optional of a failure", [](ProbeState& s) { return s.optional(fail); }, true, "", 0},
+        {"repeat of a failure", [](ProbeState& s) { return s.repeat(fail); }, true, "", 0},
         {"optional keeps what matched",
          [](ProbeState& s) {
              return s.optional([](auto& s) { return s.rule(Probe::a, one_char); }) && s.rule(Probe::b, one_char);
          },
-         true, "a(0, 1), b(1, 2)"},
+         true, "a(0, 1), b(1, 2)", 2},
         {"repeat", [](ProbeState& s) { return s.repeat([](auto& s) { return s.rule(Probe::a, one_char); }); }, true,
-         "a(0, 1), a(1, 2), a(2, 3)"},
+         "a(0, 1), a(1, 2), a(2, 3)", 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ProbeState state("abc");
         EXPECT_EQ(c.run(state), c.matched);
         EXPECT_EQ(pairs_text(state), c.pairs);
+        EXPECT_EQ(state.position().pos(), c.pos);
         EXPECT_EQ(state.atomicity(), Atomicity::NonAtomic);
         EXPECT_EQ(state.lookahead_mode(), Lookahead::None);
     }
@@ -349,6 +360,193 @@ TEST(ParserState, RuleRecords) {
         EXPECT_EQ(state.farthest_pos(), c.farthest);
         EXPECT_EQ(state.expected_rules(), c.expected);
         EXPECT_EQ(state.unexpected_rules(), c.unexpected);
+    }
+}
+
+TEST(ParserState, LookaheadModes) {
+    struct Case {
+        std::optional<bool> outer;
+        bool inner;
+        Lookahead seen;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, true, Lookahead::Positive}, {std::nullopt, false, Lookahead::Negative},
+        {true, true, Lookahead::Positive},         {true, false, Lookahead::Negative},
+        {false, true, Lookahead::Negative},        {false, false, Lookahead::Positive},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "outer " << (c.outer ? (*c.outer ? "positive" : "negative") : "none")
+                                        << ", inner " << (c.inner ? "positive" : "negative"));
+        ProbeState state("a");
+        std::optional<Lookahead> seen;
+        const auto probe = [&](ProbeState& s) {
+            return s.lookahead(c.inner, [&](ProbeState& s) {
+                seen = s.lookahead_mode();
+                return true;
+            });
+        };
+        static_cast<void>(c.outer ? state.lookahead(*c.outer, probe) : probe(state));
+        EXPECT_EQ(seen, c.seen);
+        EXPECT_EQ(state.lookahead_mode(), Lookahead::None);
+    }
+}
+
+TEST(ParserState, LookaheadPutsBackPositionAndStack) {
+    const std::string_view input = "abc";
+    ProbeState state(input);
+    state.stack().push(Span::new_internal(input, 0, 1));
+    ASSERT_TRUE(state.lookahead(true, [&](auto& s) {
+        s.stack().push(BorrowedOrArc(std::string_view("x")));
+        static_cast<void>(s.stack().pop());
+        static_cast<void>(s.stack().pop());
+        return s.skip(2) && s.rule(Probe::a, one_char);
+    }));
+    EXPECT_EQ(state.position().pos(), 0u);
+    ASSERT_EQ(state.stack().items.size(), 1u);
+    EXPECT_EQ(std::get<Span>(state.stack().items[0]).as_str(), "a");
+    EXPECT_TRUE(state.stack().snapshots.empty());
+    EXPECT_TRUE(state.queue().empty());
+}
+
+TEST(ParserState, AtomicPutsBackTheAtomicity) {
+    ProbeState state("a");
+    std::optional<Atomicity> seen;
+    EXPECT_FALSE(state.atomic(Atomicity::CompoundAtomic, [&](auto& s) {
+        return s.atomic(Atomicity::Atomic, [&](auto& s) {
+            seen = s.atomicity();
+            return false;
+        });
+    }));
+    EXPECT_EQ(seen, Atomicity::Atomic);
+    EXPECT_EQ(state.atomicity(), Atomicity::NonAtomic);
+}
+
+TEST(ParserState, RepeatLoopsOverLongInputs) {
+    const std::string input(1 << 20, 'a');
+    ProbeState state(input);
+    EXPECT_TRUE(state.repeat([](auto& s) { return s.match_string("a"); }));
+    EXPECT_TRUE(state.end_of_input());
+}
+
+TEST(ParserState, SkipUntilAlwaysSucceeds) {
+    ProbeState state("ab-cd");
+    EXPECT_TRUE(state.skip_until({"-", "+"}));
+    EXPECT_EQ(state.position().pos(), 2u);
+    const std::string_view absent[] = {"x"};
+    EXPECT_TRUE(state.skip_until(absent));
+    EXPECT_TRUE(state.end_of_input());
+    EXPECT_FALSE(state.start_of_input());
+}
+
+TEST(ParserState, RuleWhoseStartTokenIsGonePanics) {
+    ProbeState state("a");
+    EXPECT_PANIC(static_cast<void>(state.rule(Probe::a,
+                                              [](auto& s) {
+                                                  static_cast<void>(s.take_queue());
+                                                  return true;
+                                              })),
+                 "internal error: entered unreachable code");
+}
+
+struct CallLimit : ::testing::Test {
+    void TearDown() override { set_call_limit(0); }
+};
+
+TEST_F(CallLimit, NoLimitByDefault) {
+    State state("12");
+    EXPECT_FALSE(state.call_limit_tracker().depth_and_limit.has_value());
+    EXPECT_TRUE(list(state));
+    EXPECT_FALSE(state.reached_call_limit());
+}
+
+TEST_F(CallLimit, TheCallPastTheLimitFails) {
+    set_call_limit(4);
+    ProbeState state("aaaa");
+    const auto match = [](auto& s) { return s.match_string("a"); };
+    EXPECT_TRUE(state.lookahead(true, match));
+    EXPECT_TRUE(state.atomic(Atomicity::Atomic, match));
+    EXPECT_TRUE(state.optional(match));
+    EXPECT_FALSE(state.reached_call_limit());
+    EXPECT_TRUE(state.sequence(match));
+    EXPECT_TRUE(state.reached_call_limit());
+    EXPECT_FALSE(state.rule(Probe::a, pass));
+    EXPECT_FALSE(state.repeat(match));
+    EXPECT_EQ(state.position().pos(), 3u);
+    EXPECT_TRUE(state.expected_rules().empty());  // a rule stopped by the limit records nothing
+}
+
+TEST_F(CallLimit, StopsAParse) {
+    const std::string_view input = "12,\"ab\",xy";
+    set_call_limit(1'000'000);
+    State counting(input);
+    ASSERT_TRUE(list(counting));
+    const std::size_t calls = counting.call_limit_tracker().depth_and_limit->first;
+
+    set_call_limit(calls);
+    State enough(input);
+    EXPECT_TRUE(list(enough));
+
+    set_call_limit(calls / 2);
+    State too_few(input);
+    EXPECT_FALSE(list(too_few));
+    EXPECT_TRUE(too_few.reached_call_limit());
+}
+
+TEST_F(CallLimit, RepeatCountsOnce) {
+    set_call_limit(1);
+    ProbeState state("aaaa");
+    EXPECT_TRUE(state.repeat([](auto& s) { return s.match_string("a"); }));
+    EXPECT_TRUE(state.end_of_input());
+    EXPECT_TRUE(state.reached_call_limit());
+}
+
+TEST_F(DetailSwitch, TokenAttempts) {
+    using Stacks = std::vector<RulesCallStack<Probe>>;
+    const RulesCallStack<Probe> token(ParseAttempt<Probe>::token());
+    const RulesCallStack<Probe> under_a(ParseAttempt<Probe>::rule(Probe::a));
+    const parsing_token::Literal x{"x"}, ab{"ab"};
+    struct Case {
+        const char* name;
+        bool (*run)(ProbeState&);
+        std::size_t max_pos;
+        std::vector<ParsingToken> expected;
+        std::vector<ParsingToken> unexpected;
+        Stacks stacks;
+    };
+    const std::vector<Case> cases = {
+        {"failed string", [](ProbeState& s) { return s.match_string("x"); }, 0, {x}, {}, {token}},
+        {"failed range", [](ProbeState& s) { return s.match_range(U'x', U'z'); }, 0, {parsing_token::Range{U'x', U'z'}},
+         {}, {token}},
+        {"match past the farthest", [](ProbeState& s) { return s.match_string("x") || s.match_string("ab"); }, 2, {},
+         {}, {}},
+        {"failure behind the farthest",
+         [](ProbeState& s) {
+             return s.lookahead(true, [](auto& s) { return s.match_string("ab"); }) && s.match_string("x");
+         },
+         2, {}, {}, {}},
+        {"match in negative lookahead",
+         [](ProbeState& s) { return s.lookahead(false, [](auto& s) { return s.match_string("ab"); }); }, 0, {}, {ab},
+         {}},
+        {"failure in negative lookahead",
+         [](ProbeState& s) { return s.lookahead(false, [](auto& s) { return s.match_string("x"); }); }, 0, {}, {}, {}},
+        {"rule exit folds", [](ProbeState& s) { return s.rule(Probe::a, [](auto& s) { return s.match_string("x"); }); },
+         0, {x}, {}, {under_a}},
+        {"atomic rule exit does not fold",
+         [](ProbeState& s) {
+             return s.atomic(Atomicity::Atomic, [](auto& s) { return s.rule(Probe::a, [](auto& s) { return s.match_string("x"); }); });
+         },
+         0, {x}, {}, {token}},
+    };
+    set_error_detail(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProbeState state("abc");
+        static_cast<void>(c.run(state));
+        const ParseAttempts<Probe>& attempts = state.parse_attempts();
+        EXPECT_EQ(attempts.max_pos, c.max_pos);
+        EXPECT_EQ(attempts.expected_tokens, c.expected);
+        EXPECT_EQ(attempts.unexpected_tokens, c.unexpected);
+        EXPECT_EQ(attempts.call_stacks, c.stacks);
     }
 }
 
