@@ -1,0 +1,324 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <torv/iterators/queueable_token.hpp>
+#include <torv/panic.hpp>
+#include <torv/parse_attempts.hpp>
+#include <torv/position.hpp>
+#include <torv/span.hpp>
+#include <torv/stack.hpp>
+
+namespace torv {
+
+// Atomic: rules make no tokens and record no attempts, and no implicit whitespace is skipped.
+// CompoundAtomic: rules make tokens and record attempts; no implicit whitespace is skipped.
+// NonAtomic: rules make tokens; whitespace is skipped between the items of sequences.
+enum class Atomicity : std::uint8_t { Atomic, CompoundAtomic, NonAtomic };
+
+// Whether the parse is inside a positive or a negative lookahead; only outside any
+// lookahead do rules put tokens into the queue.
+enum class Lookahead : std::uint8_t { Positive, Negative, None };
+
+// A string either borrowed or shared: Borrowed, then Arc.
+using BorrowedOrArc = std::variant<std::string_view, std::shared_ptr<const std::string>>;
+
+// One entry of the match stack: Span, then Literal.
+using SpanOrLiteral = std::variant<Span, BorrowedOrArc>;
+
+// The number of combinator calls after which every parse fails; 0 means no limit. Read when a
+// parser state is made.
+inline std::atomic<std::size_t> CALL_LIMIT{0};
+
+inline void set_call_limit(std::size_t limit) { CALL_LIMIT.store(limit, std::memory_order_relaxed); }
+
+// Counts the combinator calls of one parse against the limit in force when it was made.
+class CallLimitTracker {
+public:
+    CallLimitTracker() {
+        const std::size_t limit = CALL_LIMIT.load(std::memory_order_relaxed);
+        if (limit != 0) depth_and_limit.emplace(0, limit);
+    }
+
+    bool limit_reached() const noexcept {
+        return depth_and_limit.has_value() && depth_and_limit->first >= depth_and_limit->second;
+    }
+
+    void increment_depth() noexcept {
+        if (depth_and_limit.has_value()) ++depth_and_limit->first;
+    }
+
+    // (calls so far, limit), or nothing without a limit.
+    std::optional<std::pair<std::size_t, std::size_t>> depth_and_limit;
+};
+
+// The mutable state of one parse over one input text: the position, the token queue, the
+// record of the farthest rule attempts, the match stack and the call counter. Rule functions
+// take it by reference and combine its operations with && and ||; every operation returns
+// whether it matched.
+template <class R>
+class ParserState {
+public:
+    using Token = QueueableToken<R>;
+
+    explicit ParserState(std::string_view input) : position_(Position::from_start(input)) {
+        queue_.reserve(input.size() / bytes_per_reserved_token + 16);
+        expected_rules_.reserve(16);
+        unexpected_rules_.reserve(16);
+    }
+
+    ParserState(const ParserState&) = delete;
+    ParserState& operator=(const ParserState&) = delete;
+
+    const Position& position() const noexcept { return position_; }
+    Atomicity atomicity() const noexcept { return atomicity_; }
+    Lookahead lookahead_mode() const noexcept { return lookahead_; }
+    const std::vector<Token>& queue() const noexcept { return queue_; }
+    // Moves the queue out, leaving an empty one.
+    std::vector<Token> take_queue() noexcept { return std::exchange(queue_, {}); }
+    const std::vector<R>& expected_rules() const noexcept { return expected_rules_; }
+    std::vector<R>& expected_rules() noexcept { return expected_rules_; }
+    const std::vector<R>& unexpected_rules() const noexcept { return unexpected_rules_; }
+    std::vector<R>& unexpected_rules() noexcept { return unexpected_rules_; }
+    std::size_t farthest_pos() const noexcept { return farthest_pos_; }
+    const Stack<SpanOrLiteral>& stack() const noexcept { return stack_; }
+    Stack<SpanOrLiteral>& stack() noexcept { return stack_; }
+    const ParseAttempts<R>& parse_attempts() const noexcept { return parse_attempts_; }
+    const CallLimitTracker& call_limit_tracker() const noexcept { return call_limit_tracker_; }
+
+    // Runs `body` as the body of `rule`: queues its Start and End tokens when it matches
+    // outside any lookahead and not atomically, and records the attempt for the error report.
+    template <class F>
+    [[nodiscard]] bool rule(R rule, F&& body) {
+        if (!inc_call_check_limit()) return false;
+        const std::size_t start = position_.pos();
+        const std::size_t index = queue_.size();
+        const bool at_farthest = start == farthest_pos_;
+        const std::size_t expected_index = at_farthest ? expected_rules_.size() : 0;
+        const std::size_t unexpected_index = at_farthest ? unexpected_rules_.size() : 0;
+        if (makes_tokens()) queue_.push_back(Token::start(0, start));
+        const std::size_t attempts_before = attempts_at(start);
+        const std::size_t start_stacks = parse_attempts_.call_stacks_number();
+        const std::size_t start_max_pos = parse_attempts_.max_pos;
+
+        if (body(*this)) {
+            if (lookahead_ == Lookahead::Negative)
+                track(rule, start, expected_index, unexpected_index, attempts_before);
+            if (makes_tokens()) {
+                if (index >= queue_.size() || !queue_[index].is_start()) unreachable();
+                queue_[index].set_end_index(queue_.size());
+                queue_.push_back(Token::end(index, rule, position_.pos()));
+            }
+            if (parse_attempts_.enabled) [[unlikely]]
+                record_rule_exit(rule, start_stacks, start_max_pos);
+            return true;
+        }
+
+        if (lookahead_ != Lookahead::Negative) {
+            track(rule, start, expected_index, unexpected_index, attempts_before);
+            if (parse_attempts_.enabled) [[unlikely]]
+                record_rule_exit(rule, start_stacks, start_max_pos);
+        }
+        if (makes_tokens()) truncate(queue_, index);
+        return false;
+    }
+
+    // Runs `body`; when it fails, puts back the position and the queue.
+    template <class F>
+    [[nodiscard]] bool sequence(F&& body) {
+        if (!inc_call_check_limit()) return false;
+        const std::size_t length = queue_.size();
+        const Position initial = position_;
+        if (body(*this)) return true;
+        position_ = initial;
+        truncate(queue_, length);
+        return false;
+    }
+
+    // Runs `body` and succeeds either way; a failing body must leave the state as it found it.
+    template <class F>
+    [[nodiscard]] bool optional(F&& body) {
+        if (!inc_call_check_limit()) return false;
+        static_cast<void>(body(*this));
+        return true;
+    }
+
+    // Runs `body` until it fails, then succeeds. The body must fail once it makes no progress.
+    template <class F>
+    [[nodiscard]] bool repeat(F&& body) {
+        if (!inc_call_check_limit()) return false;
+        while (body(*this)) {
+        }
+        return true;
+    }
+
+    // Runs `body` under `atomicity`, then puts the previous atomicity back.
+    template <class F>
+    [[nodiscard]] bool atomic(Atomicity atomicity, F&& body) {
+        if (!inc_call_check_limit()) return false;
+        const Atomicity initial = atomicity_;
+        atomicity_ = atomicity;
+        const bool matched = body(*this);
+        atomicity_ = initial;
+        return matched;
+    }
+
+    // Runs `body` without consuming input or changing the match stack; a negative lookahead
+    // succeeds when the body fails.
+    template <class F>
+    [[nodiscard]] bool lookahead(bool is_positive, F&& body) {
+        if (!inc_call_check_limit()) return false;
+        const Lookahead initial_mode = lookahead_;
+        if (is_positive) {
+            if (lookahead_ == Lookahead::None) lookahead_ = Lookahead::Positive;
+        } else {
+            lookahead_ = lookahead_ == Lookahead::Negative ? Lookahead::Positive : Lookahead::Negative;
+        }
+        const Position initial = position_;
+        checkpoint();
+        const bool matched = body(*this);
+        position_ = initial;
+        lookahead_ = initial_mode;
+        restore();
+        return matched == is_positive;
+    }
+
+    [[nodiscard]] bool match_string(std::string_view text) {
+        const std::size_t start = position_.pos();
+        const bool matched = position_.match_string(text);
+        if (parse_attempts_.enabled) [[unlikely]]
+            record_token_attempt(start, text, matched);
+        return matched;
+    }
+
+    // Matches one character in [low, high], both included.
+    [[nodiscard]] bool match_range(char32_t low, char32_t high) {
+        const std::size_t start = position_.pos();
+        const bool matched = position_.match_range(low, high);
+        if (parse_attempts_.enabled) [[unlikely]]
+            record_token_attempt(start, low, high, matched);
+        return matched;
+    }
+
+    [[nodiscard]] bool skip(std::size_t count) { return position_.skip(count); }
+
+    // Moves to the nearest occurrence of one of `texts`, or to the end of the input; always
+    // succeeds.
+    [[nodiscard]] bool skip_until(std::span<const std::string_view> texts) {
+        static_cast<void>(position_.skip_until(texts));
+        return true;
+    }
+    [[nodiscard]] bool skip_until(std::initializer_list<std::string_view> texts) {
+        return skip_until(std::span<const std::string_view>(texts.begin(), texts.size()));
+    }
+
+    [[nodiscard]] bool start_of_input() const noexcept { return position_.at_start(); }
+    [[nodiscard]] bool end_of_input() const noexcept { return position_.at_end(); }
+
+    void checkpoint() { stack_.snapshot(); }
+    void restore() { stack_.restore(); }
+
+    // The number of rule attempts recorded at `pos`: all of them at the farthest position,
+    // none elsewhere.
+    std::size_t attempts_at(std::size_t pos) const noexcept {
+        return pos == farthest_pos_ ? expected_rules_.size() + unexpected_rules_.size() : 0;
+    }
+
+    // Records an attempt of `rule` begun at `pos`: expected when it failed outside a negative
+    // lookahead, unexpected when it matched inside one. Only the farthest position is kept,
+    // and a rule whose body recorded exactly one attempt there leaves that one in its place.
+    void track(R rule, std::size_t pos, std::size_t expected_index, std::size_t unexpected_index,
+               std::size_t attempts_before) {
+        if (atomicity_ == Atomicity::Atomic) return;
+        const std::size_t now = attempts_at(pos);
+        if (now > attempts_before && now - attempts_before == 1) return;
+        if (pos == farthest_pos_) {
+            truncate(expected_rules_, expected_index);
+            truncate(unexpected_rules_, unexpected_index);
+        } else if (pos > farthest_pos_) {
+            expected_rules_.clear();
+            unexpected_rules_.clear();
+            farthest_pos_ = pos;
+        }
+        if (pos == farthest_pos_)
+            (lookahead_ == Lookahead::Negative ? unexpected_rules_ : expected_rules_).push_back(rule);
+    }
+
+    // Counts one combinator call; false once the call limit is reached.
+    [[nodiscard]] bool inc_call_check_limit() noexcept {
+        if (call_limit_tracker_.limit_reached()) return false;
+        call_limit_tracker_.increment_depth();
+        return true;
+    }
+
+    bool reached_call_limit() const noexcept { return call_limit_tracker_.limit_reached(); }
+
+    // Records one token attempt begun at `start` in the detailed record.
+    void handle_token_parse_result(std::size_t start, ParsingToken token, bool matched) {
+        const std::size_t pos = position_.pos();
+        const bool negative = lookahead_ == Lookahead::Negative;
+        if (matched) {
+            if (negative) {
+                parse_attempts_.try_add_new_token(std::move(token), start, pos, true);
+            } else if (pos > parse_attempts_.max_pos) {
+                parse_attempts_.nullify_expected_tokens(pos);
+            }
+        } else if (!negative) {
+            parse_attempts_.try_add_new_token(std::move(token), start, pos, false);
+        }
+    }
+
+private:
+    // The queue is reserved for one token per this many bytes of input; it grows beyond that.
+    static constexpr std::size_t bytes_per_reserved_token = 8;
+
+    bool makes_tokens() const noexcept {
+        return lookahead_ == Lookahead::None && atomicity_ != Atomicity::Atomic;
+    }
+
+    template <class T>
+    static void truncate(std::vector<T>& items, std::size_t length) {
+        if (items.size() > length) items.erase(items.begin() + static_cast<std::ptrdiff_t>(length), items.end());
+    }
+
+    // Folds the call stacks recorded inside a rule under it, once the rule is left.
+    [[gnu::cold, gnu::noinline]] void record_rule_exit(R rule, std::size_t start_stacks,
+                                                       std::size_t start_max_pos) {
+        if (parse_attempts_.max_pos > start_max_pos) start_stacks = 0;
+        if (atomicity_ != Atomicity::Atomic) parse_attempts_.try_add_new_stack_rule(rule, start_stacks);
+    }
+
+    [[gnu::cold, gnu::noinline]] void record_token_attempt(std::size_t start, std::string_view text,
+                                                           bool matched) {
+        handle_token_parse_result(start, parsing_token::Literal{std::string(text)}, matched);
+    }
+
+    [[gnu::cold, gnu::noinline]] void record_token_attempt(std::size_t start, char32_t low,
+                                                           char32_t high, bool matched) {
+        handle_token_parse_result(start, parsing_token::Range{low, high}, matched);
+    }
+
+    Position position_;
+    std::vector<Token> queue_;
+    Lookahead lookahead_ = Lookahead::None;
+    std::vector<R> expected_rules_;
+    std::vector<R> unexpected_rules_;
+    std::size_t farthest_pos_ = 0;
+    Atomicity atomicity_ = Atomicity::NonAtomic;
+    Stack<SpanOrLiteral> stack_;
+    CallLimitTracker call_limit_tracker_;
+    ParseAttempts<R> parse_attempts_;
+};
+
+}  // namespace torv
