@@ -44,7 +44,7 @@ public:
                               Repeat, SkipUntil, Push, RestoreOnErr>;
 
     template <class K>
-    requires std::constructible_from<Kind, K&&>
+        requires std::constructible_from<Kind, K&&>
     explicit OptimizedExpr(K kind) : kind_(std::move(kind)) {}
 
     OptimizedExpr(OptimizedExpr&&) noexcept = default;
@@ -75,8 +75,8 @@ public:
     // Rewrites the children first (lhs before rhs), then calls `f` on the rebuilt node. The walk
     // does not go into a RestoreOnErr: it reaches `f` as it is.
     template <class F>
-    requires std::is_invocable_r_v<OptimizedExpr, F&, OptimizedExpr> OptimizedExpr
-    map_bottom_up(F&& f) && {
+        requires std::is_invocable_r_v<OptimizedExpr, F&, OptimizedExpr>
+    OptimizedExpr map_bottom_up(F&& f) && {
         return tree::map_bottom_up<RestoreOnErr>(std::move(*this), f);
     }
 

@@ -10,9 +10,8 @@ using ast::Expr;
 
 namespace {
 
-// Appends to `strings` the literals of `expr` if it is a literal, a choice whose alternatives
-// but the last are literals or references, or a reference, where every reference names a rule
-// of `rules` whose body has the same form; whether it has that form.
+// Appends to `strings` the literals of `expr`, in written order, when `expr` is a literal, a
+// reference to a rule of `rules` of this form, or a right-nested choice of those; else false.
 bool populate_choices(const Expr& expr, const RuleMap& rules, std::vector<std::string>& strings) {
     const auto populate_reference = [&](const Expr::Identifier& reference) {
         const auto body = rules.find(reference.name);
