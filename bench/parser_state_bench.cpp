@@ -11,8 +11,8 @@
 //   escape  = @{ "\\" ~ ("\"" | "\\" | "/" | "b" | "f" | "n" | "r" | "t") }
 //   number  = @{ "-"? ~ int ~ ("." ~ ASCII_DIGIT+)? }
 //   int     = @{ "0" | ASCII_NONZERO_DIGIT ~ ASCII_DIGIT* }
-//   boolean = { "true" | "false" }
-//   null    = { "null" }
+//   boolean = { ("true" | "false") ~ !'a'..'z' }
+//   null    = { "null" ~ !'a'..'z' }
 //   WHITESPACE = _{ " " | "\t" | "\r" | "\n" }
 #include <benchmark/benchmark.h>
 
@@ -158,13 +158,23 @@ bool string(State& state) {
     });
 }
 
+// The end of a keyword: no letter follows.
+bool keyword_end(State& state) {
+    return state.lookahead(false, [](auto& state) { return state.match_range(U'a', U'z'); });
+}
+
 bool boolean(State& state) {
-    return state.rule(Rule::boolean,
-                      [](auto& state) { return state.match_string("true") || state.match_string("false"); });
+    return state.rule(Rule::boolean, [](auto& state) {
+        return state.sequence([](auto& state) {
+            return (state.match_string("true") || state.match_string("false")) && skip(state) && keyword_end(state);
+        });
+    });
 }
 
 bool null(State& state) {
-    return state.rule(Rule::null, [](auto& state) { return state.match_string("null"); });
+    return state.rule(Rule::null, [](auto& state) {
+        return state.sequence([](auto& state) { return state.match_string("null") && skip(state) && keyword_end(state); });
+    });
 }
 
 bool pair(State& state) {
@@ -250,7 +260,8 @@ void parse(benchmark::State& state) {
     state.counters["allocations"] = static_cast<double>(parse_allocations);
 }
 
-// Input sizes in MiB: the allocations of a parse do not grow with the number of rule attempts.
+// Input sizes in MiB. A parse allocates the queue, the two rule lists and the stack's list of
+// snapshots once each, however many rules it attempts.
 BENCHMARK(parse)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
 
 }  // namespace
