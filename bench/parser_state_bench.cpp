@@ -26,9 +26,6 @@
 
 #include <torv/parser_state.hpp>
 
-// Rule code names the state `state` at every depth of its nested callables.
-#pragma GCC diagnostic ignored "-Wshadow"
-
 namespace {
 std::size_t allocations = 0;
 }  // namespace
