@@ -45,23 +45,27 @@ inline std::atomic<std::size_t> CALL_LIMIT{0};
 inline void set_call_limit(std::size_t limit) { CALL_LIMIT.store(limit, std::memory_order_relaxed); }
 
 // Counts the combinator calls of one parse against the limit in force when it was made.
+// Without a limit the threshold is one no parse can reach, so that a call costs one compare.
 class CallLimitTracker {
 public:
-    CallLimitTracker() {
-        const std::size_t limit = CALL_LIMIT.load(std::memory_order_relaxed);
-        if (limit != 0) depth_and_limit.emplace(0, limit);
+    CallLimitTracker() : limit_(CALL_LIMIT.load(std::memory_order_relaxed)) {
+        if (limit_ != 0) threshold_ = limit_;
     }
 
-    bool limit_reached() const noexcept {
-        return depth_and_limit.has_value() && depth_and_limit->first >= depth_and_limit->second;
-    }
+    bool limit_reached() const noexcept { return calls_ >= threshold_; }
 
-    void increment_depth() noexcept {
-        if (depth_and_limit.has_value()) ++depth_and_limit->first;
-    }
+    void increment_depth() noexcept { ++calls_; }
 
     // (calls so far, limit), or nothing without a limit.
-    std::optional<std::pair<std::size_t, std::size_t>> depth_and_limit;
+    std::optional<std::pair<std::size_t, std::size_t>> depth_and_limit() const noexcept {
+        if (limit_ == 0) return std::nullopt;
+        return std::pair{calls_, limit_};
+    }
+
+private:
+    std::size_t limit_;
+    std::size_t calls_ = 0;
+    std::size_t threshold_ = SIZE_MAX;
 };
 
 // The mutable state of one parse over one input text: the position, the token queue, the
@@ -259,7 +263,7 @@ public:
     }
 
     // Counts one combinator call; false once the call limit is reached.
-    [[nodiscard]] bool inc_call_check_limit() noexcept {
+    [[nodiscard, gnu::always_inline]] bool inc_call_check_limit() noexcept {
         if (call_limit_tracker_.limit_reached()) return false;
         call_limit_tracker_.increment_depth();
         return true;
