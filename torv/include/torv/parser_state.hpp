@@ -107,22 +107,24 @@ public:
     template <class F>
     [[nodiscard, gnu::always_inline]] bool rule(R rule, F&& body) {
         if (!inc_call_check_limit()) return false;
+        // The body leaves the atomicity and the lookahead mode as it found them.
+        const bool tokens = makes_tokens();
+        const bool negative = lookahead_ == Lookahead::Negative;
         const std::size_t start = position_.pos();
         const std::size_t index = queue_.size();
         const bool at_farthest = start == farthest_pos_;
         const std::size_t expected_index = at_farthest ? expected_rules_.size() : 0;
         const std::size_t unexpected_index = at_farthest ? unexpected_rules_.size() : 0;
-        if (makes_tokens()) queue_.push_back(Token::start(0, start));
-        const std::size_t attempts_before = attempts_at(start);
+        if (tokens) queue_.push_back(Token::start(0, start));
+        const std::size_t attempts_before = expected_index + unexpected_index;
         // Only the rule exit of the detailed record reads these.
         const bool detailed = parse_attempts_.enabled;
         const std::size_t start_stacks = detailed ? parse_attempts_.call_stacks_number() : 0;
         const std::size_t start_max_pos = detailed ? parse_attempts_.max_pos : 0;
 
         if (body(*this)) {
-            if (lookahead_ == Lookahead::Negative)
-                track(rule, start, expected_index, unexpected_index, attempts_before);
-            if (makes_tokens()) {
+            if (negative) track(rule, start, expected_index, unexpected_index, attempts_before);
+            if (tokens) {
                 if (index >= queue_.size() || !queue_[index].is_start()) unreachable();
                 queue_[index].set_end_index(queue_.size());
                 queue_.push_back(Token::end(index, rule, position_.pos()));
@@ -132,12 +134,12 @@ public:
             return true;
         }
 
-        if (lookahead_ != Lookahead::Negative) {
+        if (!negative) {
             track(rule, start, expected_index, unexpected_index, attempts_before);
             if (detailed) [[unlikely]]
                 record_rule_exit(rule, start_stacks, start_max_pos);
         }
-        if (makes_tokens()) truncate(queue_, index);
+        if (tokens) truncate(queue_, index);
         return false;
     }
 
@@ -233,33 +235,33 @@ public:
     [[nodiscard]] bool start_of_input() const noexcept { return position_.at_start(); }
     [[nodiscard]] bool end_of_input() const noexcept { return position_.at_end(); }
 
-    void checkpoint() { stack_.snapshot(); }
-    void restore() { stack_.restore(); }
+    [[gnu::always_inline]] void checkpoint() { stack_.snapshot(); }
+    [[gnu::always_inline]] void restore() { stack_.restore(); }
 
     // The number of rule attempts recorded at `pos`: all of them at the farthest position,
     // none elsewhere.
-    std::size_t attempts_at(std::size_t pos) const noexcept {
+    [[gnu::always_inline]] std::size_t attempts_at(std::size_t pos) const noexcept {
         return pos == farthest_pos_ ? expected_rules_.size() + unexpected_rules_.size() : 0;
     }
 
     // Records an attempt of `rule` begun at `pos`: expected when it failed outside a negative
     // lookahead, unexpected when it matched inside one. Only the farthest position is kept,
     // and a rule whose body recorded exactly one attempt there leaves that one in its place.
-    void track(R rule, std::size_t pos, std::size_t expected_index, std::size_t unexpected_index,
-               std::size_t attempts_before) {
+    [[gnu::always_inline]] void track(R rule, std::size_t pos, std::size_t expected_index,
+                                      std::size_t unexpected_index, std::size_t attempts_before) {
         if (atomicity_ == Atomicity::Atomic) return;
         const std::size_t now = attempts_at(pos);
         if (now > attempts_before && now - attempts_before == 1) return;
+        if (pos < farthest_pos_) return;
         if (pos == farthest_pos_) {
             truncate(expected_rules_, expected_index);
             truncate(unexpected_rules_, unexpected_index);
-        } else if (pos > farthest_pos_) {
-            expected_rules_.clear();
-            unexpected_rules_.clear();
+        } else {
+            truncate(expected_rules_, 0);
+            truncate(unexpected_rules_, 0);
             farthest_pos_ = pos;
         }
-        if (pos == farthest_pos_)
-            (lookahead_ == Lookahead::Negative ? unexpected_rules_ : expected_rules_).push_back(rule);
+        (lookahead_ == Lookahead::Negative ? unexpected_rules_ : expected_rules_).push_back(rule);
     }
 
     // Counts one combinator call; false once the call limit is reached.
@@ -292,13 +294,15 @@ private:
     // keeps a huge input that makes few tokens from asking for more address space than it needs.
     static constexpr std::size_t max_reserved_tokens = std::size_t{1} << 26;
 
-    bool makes_tokens() const noexcept {
+    [[gnu::always_inline]] bool makes_tokens() const noexcept {
         return lookahead_ == Lookahead::None && atomicity_ != Atomicity::Atomic;
     }
 
+    // Drops the entries from `length` on. Mostly none or one go, and pop_back, unlike erase or
+    // resize, is inlined even into the largest rule functions.
     template <class T>
-    static void truncate(std::vector<T>& items, std::size_t length) {
-        if (items.size() > length) items.erase(items.begin() + static_cast<std::ptrdiff_t>(length), items.end());
+    [[gnu::always_inline]] static void truncate(std::vector<T>& items, std::size_t length) {
+        while (items.size() > length) items.pop_back();
     }
 
     // Folds the call stacks recorded inside a rule under it, once the rule is left.
