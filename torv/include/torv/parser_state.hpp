@@ -68,6 +68,12 @@ private:
     std::size_t threshold_ = SIZE_MAX;
 };
 
+namespace detail {
+// Asks the system to back the whole 2 MiB pages inside [data, data + bytes) with huge pages,
+// so that filling a large token queue takes a few hundred page faults instead of one per 4 KiB.
+void advise_huge_pages(void* data, std::size_t bytes) noexcept;
+}  // namespace detail
+
 // The mutable state of one parse over one input text: the position, the token queue, the
 // record of the farthest rule attempts, the match stack and the call counter. Rule functions
 // take it by reference and combine its operations with && and ||; every operation returns
@@ -79,6 +85,7 @@ public:
 
     explicit ParserState(std::string_view input) : position_(Position::from_start(input)) {
         queue_.reserve(std::min(input.size(), max_reserved_tokens) + 16);
+        detail::advise_huge_pages(queue_.data(), queue_.capacity() * sizeof(Token));
         expected_rules_.reserve(16);
         unexpected_rules_.reserve(16);
     }
