@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 namespace {
 
 using torv_meta::parser::grammar::max_nesting_depth;
+using torv_meta::parser::grammar::rules::State;
 using torv_meta::parser::grammar::Rule;
 using torv_meta::parser::grammar::rule_name;
 using torv_meta::parser::grammar::TorvParser;
@@ -267,14 +269,20 @@ TEST(GrammarTest, AParseFromAnotherRuleMatchesAPrefix) {
     EXPECT_EQ(outcome("x", Rule::EOI), "1:1 expected EOI");
 }
 
-TEST(GrammarTest, ParsesItsOwnGrammar) {
+// The grammar of the grammar language, torv_meta/grammar/torv.torv.
+std::string own_grammar() {
     const auto path =
         std::filesystem::path(TORV_FIXTURES_DIR).parent_path().parent_path() / "grammar/torv.torv";
     std::ifstream file(path, std::ios::binary);
-    ASSERT_TRUE(file) << "cannot open the grammar file";
+    EXPECT_TRUE(file) << "cannot open the grammar file";
     std::stringstream text;
     text << file.rdbuf();
-    const std::string grammar = text.str();
+    return text.str();
+}
+
+TEST(GrammarTest, ParsesItsOwnGrammar) {
+    const std::string grammar = own_grammar();
+    ASSERT_FALSE(grammar.empty());
     auto result = TorvParser::parse(Rule::grammar_rules, grammar);
     ASSERT_TRUE(result.is_ok()) << result.error();
     std::size_t rules = 0;
@@ -285,6 +293,48 @@ TEST(GrammarTest, ParsesItsOwnGrammar) {
     }
     EXPECT_EQ(rules, 65u);
     EXPECT_EQ(docs, 1u);
+}
+
+// The combinator calls of a parse of `text` from grammar_rules, which must match.
+std::size_t combinator_calls(const std::string& text) {
+    torv::set_call_limit(std::numeric_limits<std::size_t>::max());
+    State state(text);
+    torv::set_call_limit(0);
+    EXPECT_TRUE(torv_meta::parser::grammar::rules::visible::grammar_rules(state)) << text;
+    return state.call_limit_tracker().depth_and_limit()->first;
+}
+
+// A skip where nothing can be skipped counts its calls without running its program; with
+// the detailed record on, every skip runs in full. Both must count alike.
+TEST(CallLimitTest, SkipsOfNothingCountAsTheirWholeProgram) {
+    const std::vector<std::string> texts = {
+        own_grammar(),
+        "a={b~c|d*}",
+        "//! doc\n/// line\na = @{ \"x\" ~ 'a'..'z' } /* c /* n */ */ b = { a{2, 3} | !a ~ PUSH(a) }\r\n",
+    };
+    for (const std::string& text : texts) {
+        const std::size_t calls = combinator_calls(text);
+        torv::set_error_detail(true);
+        const std::size_t calls_in_full = combinator_calls(text);
+        torv::set_error_detail(false);
+        EXPECT_EQ(calls, calls_in_full) << text;
+    }
+}
+
+TEST(CallLimitTest, AParseFailsFromTheCallBeyondTheLimit) {
+    const std::string text = "a={b ~c|d*}/**/b = _{ \"e\" }";
+    const std::size_t calls = combinator_calls(text);
+    const std::string matched = outcome(text);
+    for (std::size_t limit = 1; limit <= calls; ++limit) {
+        torv::set_call_limit(limit);
+        const std::string limited = outcome(text);
+        torv::set_call_limit(0);
+        if (limit < calls) {
+            EXPECT_TRUE(limited.ends_with(" call limit reached")) << limit << ": " << limited;
+        } else {
+            EXPECT_EQ(limited, matched);
+        }
+    }
 }
 
 std::string repeated(std::string_view text, std::size_t count) {

@@ -130,8 +130,40 @@ namespace rules {
 
 namespace hidden {
 
-bool skip(State& state) {
-    if (state.atomicity() != Atomicity::NonAtomic) return true;
+namespace {
+
+// The combinator calls of a skip where neither whitespace nor a comment begins: the outer
+// sequence, the repeat of WHITESPACE and its one try, the repeat of comments, the sequence
+// around COMMENT, COMMENT, and the sequences of block_comment and line_comment.
+constexpr std::size_t empty_skip_calls = 8;
+
+// Counts the calls of a skip that can match nothing here, and says whether it did. It leaves
+// the skip to run in full where something may begin, where the call limit would be reached
+// within it (so that it is reached at the same call), and where the detailed record wants
+// the literals the skip tries.
+[[gnu::always_inline]] inline bool skipped_nothing(State& state) {
+    const std::string_view input = state.position().input();
+    const std::size_t pos = state.position().pos();
+    if (pos < input.size()) {
+        switch (input[pos]) {
+            case ' ':
+            case '\t':
+            case '\n':
+            case '\r':
+            case '/':
+                return false;
+            default:
+                break;
+        }
+    }
+    if (state.parse_attempts().enabled) return false;
+    const auto calls = state.call_limit_tracker().depth_and_limit();
+    if (calls && calls->second - calls->first < empty_skip_calls) return false;
+    for (std::size_t i = 0; i < empty_skip_calls; ++i) static_cast<void>(state.inc_call_check_limit());
+    return true;
+}
+
+bool skip_in_full(State& state) {
     return state.sequence([](State& s) {
         return s.repeat(visible::WHITESPACE) && s.repeat([](State& t) {
             return t.sequence(
@@ -140,13 +172,23 @@ bool skip(State& state) {
     });
 }
 
+// Inlined where the rules below skip, so that a skip of nothing costs no call.
+[[gnu::always_inline]] inline bool skip_inline(State& state) {
+    if (state.atomicity() != Atomicity::NonAtomic) return true;
+    return skipped_nothing(state) || skip_in_full(state);
+}
+
+}  // namespace
+
+bool skip(State& state) { return skip_inline(state); }
+
 }  // namespace hidden
 
 namespace visible {
 
-using hidden::skip;
-
 namespace {
+
+[[gnu::always_inline]] inline bool skip(State& state) { return hidden::skip_inline(state); }
 
 // `e*` inside a non-atomic rule: the implicit skip runs before each repetition after the
 // first and is undone with it when that repetition fails.
