@@ -75,6 +75,12 @@ private:
         "// a line comment before a rule\n", "/* a block /* nested */ comment */\n",
         "// ünïcödé in a comment ✓\n", "/*\n * spans\n * lines\n */\n"};
 
+    void append(std::string_view before, std::size_t number, std::string_view after) {
+        out_ += before;
+        out_ += std::to_string(number);
+        out_ += after;
+    }
+
     // Whitespace or comments between two tokens, sometimes none.
     void gap() {
         switch (random_.below(16)) {
@@ -105,8 +111,7 @@ private:
 
     void term(int depth) {
         if (random_.one_in(12)) {
-            out_ += "#tag_";
-            out_ += std::to_string(random_.below(50));
+            append("#tag_", random_.below(50), "");
             gap();
             out_ += "=";
             gap();
@@ -127,9 +132,9 @@ private:
             case 0: case 1: out_ += "?"; return;
             case 2: case 3: out_ += "*"; return;
             case 4: case 5: out_ += "+"; return;
-            case 6: out_ += "{" + std::to_string(1 + random_.below(9)) + "}"; return;
-            case 7: out_ += "{" + std::to_string(random_.below(9)) + ",}"; return;
-            case 8: out_ += "{,"; gap(); out_ += std::to_string(1 + random_.below(99)) + "}"; return;
+            case 6: append("{", 1 + random_.below(9), "}"); return;
+            case 7: append("{", random_.below(9), ",}"); return;
+            case 8: out_ += "{,"; gap(); append("", 1 + random_.below(99), "}"); return;
             default:
                 out_ += "{";
                 gap();
@@ -137,9 +142,7 @@ private:
                 gap();
                 out_ += ",";
                 gap();
-                out_ += std::to_string(3 + random_.below(7));
-                gap();
-                out_ += "}";
+                append("", 3 + random_.below(7), "}");
                 return;
         }
     }
@@ -193,8 +196,7 @@ private:
         if (random_.one_in(4)) {
             out_ += random_.pick(builtins);
         } else {
-            out_ += "rule_";
-            out_ += std::to_string(random_.below(100000));
+            append("rule_", random_.below(100000), "");
         }
     }
 
@@ -222,10 +224,13 @@ public:
     explicit JsonWriter(std::string& out) : out_(out) {}
 
     void record(std::size_t id, int depth, bool indented) {
-        const std::string pad = indented ? "\n" + std::string(static_cast<std::size_t>(2 * depth + 4), ' ') : " ";
+        std::string pad = indented ? std::string(static_cast<std::size_t>(2 * depth + 4), ' ') : " ";
+        if (indented) pad.insert(0, 1, '\n');
         out_ += "{";
         out_ += pad;
-        out_ += "\"id\": " + std::to_string(id) + ",";
+        out_ += "\"id\": ";
+        out_ += std::to_string(id);
+        out_ += ",";
         out_ += pad;
         out_ += "\"name\": ";
         string();
@@ -267,7 +272,10 @@ public:
             }
         }
         out_ += "]";
-        out_ += indented ? "\n" + std::string(static_cast<std::size_t>(2 * depth + 2), ' ') : "";
+        if (indented) {
+            out_ += "\n";
+            out_.append(static_cast<std::size_t>(2 * depth + 2), ' ');
+        }
         out_ += "}";
     }
 
@@ -287,9 +295,20 @@ private:
         switch (random_.below(5)) {
             case 0: out_ += "0"; break;
             case 1: out_ += std::to_string(random_.below(1000000000)); break;
-            case 2: out_ += std::to_string(random_.below(1000)) + "." + std::to_string(random_.below(100000)); break;
-            case 3: out_ += "0." + std::to_string(random_.below(1000)) + std::string(random_.pick(exponents)); break;
-            default: out_ += std::to_string(1 + random_.below(9)) + std::string(random_.pick(exponents)); break;
+            case 2:
+                out_ += std::to_string(random_.below(1000));
+                out_ += ".";
+                out_ += std::to_string(random_.below(100000));
+                break;
+            case 3:
+                out_ += "0.";
+                out_ += std::to_string(random_.below(1000));
+                out_ += random_.pick(exponents);
+                break;
+            default:
+                out_ += std::to_string(1 + random_.below(9));
+                out_ += random_.pick(exponents);
+                break;
         }
     }
 

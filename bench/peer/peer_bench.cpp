@@ -31,6 +31,7 @@
 #include <tao/pegtl/contrib/parse_tree.hpp>
 
 #include <torv/parser_state.hpp>
+#include <torv/state.hpp>
 #include <torv_meta/parser/grammar.hpp>
 
 #include "inputs.hpp"

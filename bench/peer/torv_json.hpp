@@ -12,7 +12,7 @@
 //   array      =  { "[" ~ (value ~ ("," ~ value)*)? ~ "]" }
 //   key        = @{ "\"" ~ char* ~ "\"" }
 //   string     = @{ "\"" ~ char* ~ "\"" }
-//   char       = _{ !("\"" | "\\") ~ '\u{20}'..'\u{10FFFF}'
+//   char       = _{ '\u{20}'..'\u{21}' | '\u{23}'..'\u{5B}' | '\u{5D}'..'\u{10FFFF}'
 //                 | "\\" ~ ("\"" | "\\" | "/" | "b" | "f" | "n" | "r" | "t" | "u" ~ hex ~ hex ~ hex ~ hex) }
 //   hex        = _{ '0'..'9' | 'a'..'f' | 'A'..'F' }
 //   number     = @{ "-"? ~ ("0" | '1'..'9' ~ digit*) ~ ("." ~ digit+)? ~ (("e" | "E") ~ ("+" | "-")? ~ digit+)? }
@@ -69,13 +69,11 @@ inline bool hex(State& state) {
 
 inline bool digit(State& state) { return state.match_range('0', '9'); }
 
-// Silent, so its sequences are non-atomic code; called only from atomic rules, where the skip
-// does nothing.
+// The unescaped characters are the three ranges of RFC 8259 around '"' and '\'. Silent, so its
+// sequences are non-atomic code; called only from atomic rules, where the skip does nothing.
 inline bool char_(State& state) {
-    return state.sequence([](State& s) {
-        return s.lookahead(false, [](State& l) { return l.match_string("\"") || l.match_string("\\"); }) &&
-               skip(s) && s.match_range(U'\u0020', U'\U0010FFFF');
-    }) || state.sequence([](State& s) {
+    return state.match_range(U'\u0020', U'\u0021') || state.match_range(U'\u0023', U'\u005B') ||
+           state.match_range(U'\u005D', U'\U0010FFFF') || state.sequence([](State& s) {
         return s.match_string("\\") && skip(s) &&
                (s.match_string("\"") || s.match_string("\\") || s.match_string("/") || s.match_string("b") ||
                 s.match_string("f") || s.match_string("n") || s.match_string("r") || s.match_string("t") ||
