@@ -30,8 +30,6 @@
 #include <tao/pegtl.hpp>
 #include <tao/pegtl/contrib/parse_tree.hpp>
 
-#include <torv/parser_state.hpp>
-#include <torv/state.hpp>
 #include <torv_meta/parser/grammar.hpp>
 
 #include "inputs.hpp"
@@ -100,10 +98,7 @@ bool torv_grammar(std::string_view text, Counts* counts) {
 }
 
 bool torv_json(std::string_view text, Counts* counts) {
-    using peer::torv_json::Rule;
-    const auto result = torv::state<Rule>(text, [](torv::ParserState<Rule>& state) {
-        return peer::torv_json::rules::json(state);
-    });
+    const auto result = peer::torv_json::parse(text);
     benchmark::DoNotOptimize(&result);
     return count_torv(result, counts);
 }
