@@ -11,17 +11,17 @@ cd "$(dirname "$0")/.."
 json_packages=(iso-codes cmake-data)
 json_files=(iso-codes:iso_639-3.json iso-codes:iso_3166-2.json cmake-data:presets/schema.json)
 
-scripts/install-deps.sh
+scripts/install-deps.sh >&2
 missing=()
 for package in tao-pegtl-dev python3 "${json_packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "installing: ${missing[*]}"
+  echo "installing: ${missing[*]}" >&2
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+  $sudo apt-get update -qq >&2
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >&2
 fi
 
 json_args=()
@@ -36,8 +36,8 @@ for entry in "${json_files[@]}"; do
   json_args+=("--json=${path}")
 done
 
-cmake -S . -B build/peer -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ -DTORV_PEER_BENCH=ON
-cmake --build build/peer --target peer_bench -j "$(nproc)"
+cmake -S . -B build/peer -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ -DTORV_PEER_BENCH=ON >&2
+cmake --build build/peer --target peer_bench -j "$(nproc)" >&2
 
 out=build/peer/peer_bench.json
 build/peer/bench/peer/peer_bench "${json_args[@]}" --benchmark_repetitions=3 \
