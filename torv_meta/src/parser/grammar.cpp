@@ -1,0 +1,663 @@
+#include <torv_meta/parser/grammar.hpp>
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include <torv/parser_state.hpp>
+#include <torv/position.hpp>
+
+namespace torv_meta::parser::grammar {
+
+std::string_view rule_name(Rule rule) noexcept {
+    static constexpr std::array<std::string_view, rule_count> names = {
+        "EOI",
+        "grammar_rules",
+        "grammar_rule",
+        "assignment_operator",
+        "opening_brace",
+        "closing_brace",
+        "opening_paren",
+        "closing_paren",
+        "opening_brack",
+        "closing_brack",
+        "modifier",
+        "silent_modifier",
+        "atomic_modifier",
+        "compound_atomic_modifier",
+        "non_atomic_modifier",
+        "tag_id",
+        "node_tag",
+        "expression",
+        "term",
+        "node",
+        "terminal",
+        "prefix_operator",
+        "infix_operator",
+        "postfix_operator",
+        "positive_predicate_operator",
+        "negative_predicate_operator",
+        "sequence_operator",
+        "choice_operator",
+        "optional_operator",
+        "repeat_operator",
+        "repeat_once_operator",
+        "repeat_exact",
+        "repeat_min",
+        "repeat_max",
+        "repeat_min_max",
+        "number",
+        "integer",
+        "comma",
+        "_push",
+        "_push_literal",
+        "peek_slice",
+        "identifier",
+        "alpha",
+        "alpha_num",
+        "string",
+        "insensitive_string",
+        "range",
+        "character",
+        "inner_str",
+        "inner_chr",
+        "escape",
+        "code",
+        "unicode",
+        "hex_digit",
+        "quote",
+        "single_quote",
+        "range_operator",
+        "newline",
+        "WHITESPACE",
+        "line_comment",
+        "block_comment",
+        "COMMENT",
+        "space",
+        "grammar_doc",
+        "line_doc",
+        "inner_doc",
+    };
+    return names[static_cast<std::size_t>(rule)];
+}
+
+namespace {
+
+using rules::State;
+using torv::Atomicity;
+
+// The two constructs that nest by recursion. A parse that nests one of them deeper than
+// max_nesting_depth fails at the level beyond the limit; the place is kept here for
+// TorvParser::parse, which reports it in place of the parse's own result.
+enum class Nested : std::uint8_t { expression, block_comment };
+
+struct NestingLimit {
+    std::array<std::size_t, 2> depths{};
+    std::optional<std::size_t> crossed_at;  // byte offset of the first level too deep
+    Nested crossed_by = Nested::expression;
+};
+
+thread_local NestingLimit nesting;
+
+// Runs `body` one level deeper; the level begins at byte offset `start`. Once the limit has
+// been crossed, every level fails at once, so that the parse unwinds without descending again.
+template <class F>
+bool nested(Nested kind, std::size_t start, State& state, F&& body) {
+    std::size_t& depth = nesting.depths[static_cast<std::size_t>(kind)];
+    if (nesting.crossed_at) return false;
+    if (depth == max_nesting_depth) {
+        nesting.crossed_at = start;
+        nesting.crossed_by = kind;
+        return false;
+    }
+    ++depth;
+    const bool matched = body(state);
+    --depth;
+    return matched;
+}
+
+std::string nesting_message(Nested kind) {
+    const char* what = kind == Nested::expression ? "expressions" : "block comments";
+    return std::string(what) + " nested deeper than " + std::to_string(max_nesting_depth) +
+           " levels";
+}
+
+}  // namespace
+
+namespace rules {
+
+namespace hidden {
+
+bool skip(State& state) {
+    if (state.atomicity() != Atomicity::NonAtomic) return true;
+    return state.sequence([](State& s) {
+        return s.repeat(visible::WHITESPACE) && s.repeat([](State& t) {
+            return t.sequence(
+                [](State& u) { return visible::COMMENT(u) && u.repeat(visible::WHITESPACE); });
+        });
+    });
+}
+
+}  // namespace hidden
+
+namespace visible {
+
+using hidden::skip;
+
+namespace {
+
+// `e*` inside a non-atomic rule: the implicit skip runs before each repetition after the
+// first and is undone with it when that repetition fails.
+template <class E>
+bool repeat_skipping(State& state, E&& e) {
+    return state.sequence([&e](State& s) {
+        return s.optional([&e](State& t) {
+            return e(t) && t.repeat([&e](State& u) {
+                return u.sequence([&e](State& v) { return skip(v) && e(v); });
+            });
+        });
+    });
+}
+
+// A rule whose whole program is one literal.
+bool symbol(State& state, Rule rule, std::string_view text) {
+    return state.rule(rule, [text](State& s) { return s.match_string(text); });
+}
+
+}  // namespace
+
+bool grammar_rules(State& state) {
+    return state.sequence([](State& s) {
+        return SOI(s) && skip(s) && repeat_skipping(s, grammar_doc) && skip(s) &&
+               repeat_skipping(s, grammar_rule) && skip(s) && EOI(s);
+    });
+}
+
+bool grammar_rule(State& state) {
+    return state.rule(Rule::grammar_rule, [](State& s) {
+        return s.sequence([](State& t) {
+                   return identifier(t) && skip(t) && assignment_operator(t) && skip(t) &&
+                          t.optional(modifier) && skip(t) && opening_brace(t) && skip(t) &&
+                          expression(t) && skip(t) && closing_brace(t);
+               }) ||
+               line_doc(s);
+    });
+}
+
+bool assignment_operator(State& state) { return symbol(state, Rule::assignment_operator, "="); }
+bool opening_brace(State& state) { return symbol(state, Rule::opening_brace, "{"); }
+bool closing_brace(State& state) { return symbol(state, Rule::closing_brace, "}"); }
+bool opening_paren(State& state) { return symbol(state, Rule::opening_paren, "("); }
+bool closing_paren(State& state) { return symbol(state, Rule::closing_paren, ")"); }
+bool opening_brack(State& state) { return symbol(state, Rule::opening_brack, "["); }
+bool closing_brack(State& state) { return symbol(state, Rule::closing_brack, "]"); }
+
+bool modifier(State& state) {
+    return silent_modifier(state) || atomic_modifier(state) || compound_atomic_modifier(state) ||
+           non_atomic_modifier(state);
+}
+
+bool silent_modifier(State& state) { return symbol(state, Rule::silent_modifier, "_"); }
+bool atomic_modifier(State& state) { return symbol(state, Rule::atomic_modifier, "@"); }
+bool compound_atomic_modifier(State& state) {
+    return symbol(state, Rule::compound_atomic_modifier, "$");
+}
+bool non_atomic_modifier(State& state) { return symbol(state, Rule::non_atomic_modifier, "!"); }
+
+bool tag_id(State& state) {
+    return state.rule(Rule::tag_id, [](State& s) {
+        return s.atomic(Atomicity::Atomic, [](State& t) {
+            return t.sequence([](State& u) {
+                return u.match_string("#") && (u.match_string("_") || alpha(u)) &&
+                       u.repeat([](State& v) { return v.match_string("_") || alpha_num(v); });
+            });
+        });
+    });
+}
+
+bool node_tag(State& state) {
+    return state.sequence([](State& s) { return tag_id(s) && skip(s) && assignment_operator(s); });
+}
+
+bool expression(State& state) {
+    return nested(Nested::expression, state.position().pos(), state, [](State& nesting_state) {
+        return nesting_state.rule(Rule::expression, [](State& s) {
+            return s.sequence([](State& t) {
+                return t.optional(choice_operator) && skip(t) && term(t) && skip(t) &&
+                       repeat_skipping(t, [](State& u) {
+                           return u.sequence([](State& v) {
+                               return infix_operator(v) && skip(v) && term(v);
+                           });
+                       });
+            });
+        });
+    });
+}
+
+bool term(State& state) {
+    return state.rule(Rule::term, [](State& s) {
+        return s.sequence([](State& t) {
+            return t.optional(node_tag) && skip(t) && repeat_skipping(t, prefix_operator) &&
+                   skip(t) && node(t) && skip(t) && repeat_skipping(t, postfix_operator);
+        });
+    });
+}
+
+bool node(State& state) {
+    return state.sequence([](State& s) {
+               return opening_paren(s) && skip(s) && expression(s) && skip(s) &&
+                      closing_paren(s);
+           }) ||
+           terminal(state);
+}
+
+bool terminal(State& state) {
+    return _push_literal(state) || _push(state) || peek_slice(state) || identifier(state) ||
+           string(state) || insensitive_string(state) || range(state);
+}
+
+bool prefix_operator(State& state) {
+    return positive_predicate_operator(state) || negative_predicate_operator(state);
+}
+
+bool infix_operator(State& state) { return sequence_operator(state) || choice_operator(state); }
+
+bool postfix_operator(State& state) {
+    return optional_operator(state) || repeat_operator(state) || repeat_once_operator(state) ||
+           repeat_exact(state) || repeat_min(state) || repeat_max(state) ||
+           repeat_min_max(state);
+}
+
+bool positive_predicate_operator(State& state) {
+    return symbol(state, Rule::positive_predicate_operator, "&");
+}
+bool negative_predicate_operator(State& state) {
+    return symbol(state, Rule::negative_predicate_operator, "!");
+}
+bool sequence_operator(State& state) { return symbol(state, Rule::sequence_operator, "~"); }
+bool choice_operator(State& state) { return symbol(state, Rule::choice_operator, "|"); }
+bool optional_operator(State& state) { return symbol(state, Rule::optional_operator, "?"); }
+bool repeat_operator(State& state) { return symbol(state, Rule::repeat_operator, "*"); }
+bool repeat_once_operator(State& state) { return symbol(state, Rule::repeat_once_operator, "+"); }
+
+bool repeat_exact(State& state) {
+    return state.rule(Rule::repeat_exact, [](State& s) {
+        return s.sequence([](State& t) {
+            return opening_brace(t) && skip(t) && number(t) && skip(t) && closing_brace(t);
+        });
+    });
+}
+
+bool repeat_min(State& state) {
+    return state.rule(Rule::repeat_min, [](State& s) {
+        return s.sequence([](State& t) {
+            return opening_brace(t) && skip(t) && number(t) && skip(t) && comma(t) && skip(t) &&
+                   closing_brace(t);
+        });
+    });
+}
+
+bool repeat_max(State& state) {
+    return state.rule(Rule::repeat_max, [](State& s) {
+        return s.sequence([](State& t) {
+            return opening_brace(t) && skip(t) && comma(t) && skip(t) && number(t) && skip(t) &&
+                   closing_brace(t);
+        });
+    });
+}
+
+bool repeat_min_max(State& state) {
+    return state.rule(Rule::repeat_min_max, [](State& s) {
+        return s.sequence([](State& t) {
+            return opening_brace(t) && skip(t) && number(t) && skip(t) && comma(t) && skip(t) &&
+                   number(t) && skip(t) && closing_brace(t);
+        });
+    });
+}
+
+bool number(State& state) {
+    return state.rule(Rule::number, [](State& s) {
+        return s.atomic(Atomicity::Atomic, [](State& t) {
+            return t.sequence([](State& u) {
+                return u.match_range(U'0', U'9') &&
+                       u.repeat([](State& v) { return v.match_range(U'0', U'9'); });
+            });
+        });
+    });
+}
+
+bool integer(State& state) {
+    return state.rule(Rule::integer, [](State& s) {
+        return s.atomic(Atomicity::Atomic, [](State& t) {
+            return number(t) || t.sequence([](State& u) {
+                       return u.match_string("-") &&
+                              u.repeat([](State& v) { return v.match_string("0"); }) &&
+                              u.match_range(U'1', U'9') && u.optional(number);
+                   });
+        });
+    });
+}
+
+bool comma(State& state) { return symbol(state, Rule::comma, ","); }
+
+bool _push(State& state) {
+    return state.rule(Rule::_push, [](State& s) {
+        return s.sequence([](State& t) {
+            return t.match_string("PUSH") && skip(t) && opening_paren(t) && skip(t) &&
+                   expression(t) && skip(t) && closing_paren(t);
+        });
+    });
+}
+
+bool _push_literal(State& state) {
+    return state.rule(Rule::_push_literal, [](State& s) {
+        return s.sequence([](State& t) {
+            return t.match_string("PUSH_LITERAL") && skip(t) && opening_paren(t) && skip(t) &&
+                   string(t) && skip(t) && closing_paren(t);
+        });
+    });
+}
+
+bool peek_slice(State& state) {
+    return state.rule(Rule::peek_slice, [](State& s) {
+        return s.sequence([](State& t) {
+            return t.match_string("PEEK") && skip(t) && opening_brack(t) && skip(t) &&
+                   t.optional(integer) && skip(t) && range_operator(t) && skip(t) &&
+                   t.optional(integer) && skip(t) && closing_brack(t);
+        });
+    });
+}
+
+bool identifier(State& state) {
+    return state.rule(Rule::identifier, [](State& s) {
+        return s.atomic(Atomicity::Atomic, [](State& t) {
+            return t.sequence([](State& u) {
+                return u.lookahead(false, [](State& v) { return v.match_string("PUSH"); }) &&
+                       (u.match_string("_") || alpha(u)) &&
+                       u.repeat([](State& v) { return v.match_string("_") || alpha_num(v); });
+            });
+        });
+    });
+}
+
+bool alpha(State& state) {
+    return state.match_range(U'a', U'z') || state.match_range(U'A', U'Z');
+}
+
+bool alpha_num(State& state) { return alpha(state) || state.match_range(U'0', U'9'); }
+
+bool string(State& state) {
+    return state.atomic(Atomicity::CompoundAtomic, [](State& s) {
+        return s.rule(Rule::string, [](State& t) {
+            return t.sequence([](State& u) { return quote(u) && inner_str(u) && quote(u); });
+        });
+    });
+}
+
+bool insensitive_string(State& state) {
+    return state.rule(Rule::insensitive_string, [](State& s) {
+        return s.sequence([](State& t) { return t.match_string("^") && skip(t) && string(t); });
+    });
+}
+
+bool range(State& state) {
+    return state.rule(Rule::range, [](State& s) {
+        return s.sequence([](State& t) {
+            return character(t) && skip(t) && range_operator(t) && skip(t) && character(t);
+        });
+    });
+}
+
+bool character(State& state) {
+    return state.atomic(Atomicity::CompoundAtomic, [](State& s) {
+        return s.rule(Rule::character, [](State& t) {
+            return t.sequence(
+                [](State& u) { return single_quote(u) && inner_chr(u) && single_quote(u); });
+        });
+    });
+}
+
+// The program reads `skip_until ~ (escape ~ inner_str)?`. The nested inner_str runs under
+// Atomic, where it yields no pair and records no attempt, and its program always succeeds,
+// so the recursion is the same as repeating `escape ~ skip_until`, which needs no stack
+// per escape.
+bool inner_str(State& state) {
+    return state.rule(Rule::inner_str, [](State& s) {
+        return s.atomic(Atomicity::Atomic, [](State& t) {
+            return t.sequence([](State& u) {
+                return u.skip_until({"\"", "\\"}) && u.repeat([](State& v) {
+                           return escape(v) && v.skip_until({"\"", "\\"});
+                       });
+            });
+        });
+    });
+}
+
+bool inner_chr(State& state) {
+    return state.rule(Rule::inner_chr, [](State& s) {
+        return s.atomic(Atomicity::Atomic, [](State& t) { return escape(t) || ANY(t); });
+    });
+}
+
+bool escape(State& state) {
+    return state.rule(Rule::escape, [](State& s) {
+        return s.atomic(Atomicity::Atomic, [](State& t) {
+            return t.sequence([](State& u) {
+                return u.match_string("\\") &&
+                       (u.match_string("\"") || u.match_string("\\") || u.match_string("r") ||
+                        u.match_string("n") || u.match_string("t") || u.match_string("0") ||
+                        u.match_string("'") || code(u) || unicode(u));
+            });
+        });
+    });
+}
+
+bool code(State& state) {
+    return state.rule(Rule::code, [](State& s) {
+        return s.atomic(Atomicity::Atomic, [](State& t) {
+            return t.sequence(
+                [](State& u) { return u.match_string("x") && hex_digit(u) && hex_digit(u); });
+        });
+    });
+}
+
+bool unicode(State& state) {
+    return state.rule(Rule::unicode, [](State& s) {
+        return s.atomic(Atomicity::Atomic, [](State& t) {
+            return t.sequence([](State& u) {
+                return u.match_string("u") && opening_brace(u) && u.sequence([](State& v) {
+                           return hex_digit(v) && hex_digit(v) && v.optional(hex_digit) &&
+                                  v.optional(hex_digit) && v.optional(hex_digit) &&
+                                  v.optional(hex_digit);
+                       }) && closing_brace(u);
+            });
+        });
+    });
+}
+
+bool hex_digit(State& state) {
+    return state.rule(Rule::hex_digit, [](State& s) {
+        return s.atomic(Atomicity::Atomic, [](State& t) {
+            return t.match_range(U'0', U'9') || t.match_range(U'a', U'f') ||
+                   t.match_range(U'A', U'F');
+        });
+    });
+}
+
+bool quote(State& state) { return symbol(state, Rule::quote, "\""); }
+bool single_quote(State& state) { return symbol(state, Rule::single_quote, "'"); }
+bool range_operator(State& state) { return symbol(state, Rule::range_operator, ".."); }
+
+bool newline(State& state) { return state.match_string("\n") || state.match_string("\r\n"); }
+
+bool WHITESPACE(State& state) {
+    return state.atomic(Atomicity::Atomic, [](State& s) {
+        return s.match_string(" ") || s.match_string("\t") || newline(s);
+    });
+}
+
+bool line_comment(State& state) {
+    return state.sequence([](State& s) {
+        return s.match_string("//") && skip(s) && s.lookahead(false, [](State& t) {
+                   return t.match_string("/") || t.match_string("!");
+               }) && skip(s) && repeat_skipping(s, [](State& t) {
+                   return t.sequence([](State& u) {
+                       return u.lookahead(false, newline) && skip(u) && ANY(u);
+                   });
+               });
+    });
+}
+
+bool block_comment(State& state) {
+    return state.sequence([](State& s) {
+        const std::size_t start = s.position().pos();
+        return s.match_string("/*") && nested(Nested::block_comment, start, s, [](State& t) {
+                   return skip(t) && repeat_skipping(t, [](State& u) {
+                              return block_comment(u) || u.sequence([](State& v) {
+                                         return v.lookahead(false,
+                                                            [](State& w) {
+                                                                return w.match_string("*/");
+                                                            }) &&
+                                                skip(v) && ANY(v);
+                                     });
+                          }) && skip(t) && t.match_string("*/");
+               });
+    });
+}
+
+bool COMMENT(State& state) {
+    return state.atomic(Atomicity::Atomic,
+                        [](State& s) { return block_comment(s) || line_comment(s); });
+}
+
+bool space(State& state) { return state.match_string(" ") || state.match_string("\t"); }
+
+bool grammar_doc(State& state) {
+    return state.atomic(Atomicity::CompoundAtomic, [](State& s) {
+        return s.rule(Rule::grammar_doc, [](State& t) {
+            return t.sequence([](State& u) {
+                return u.match_string("//!") && u.optional(space) && inner_doc(u);
+            });
+        });
+    });
+}
+
+bool line_doc(State& state) {
+    return state.atomic(Atomicity::CompoundAtomic, [](State& s) {
+        return s.rule(Rule::line_doc, [](State& t) {
+            return t.sequence([](State& u) {
+                return u.match_string("///") && u.optional(space) && inner_doc(u);
+            });
+        });
+    });
+}
+
+bool inner_doc(State& state) {
+    return state.rule(Rule::inner_doc, [](State& s) {
+        return s.atomic(Atomicity::Atomic, [](State& t) { return t.skip_until({"\n", "\r\n"}); });
+    });
+}
+
+bool ANY(State& state) { return state.skip(1); }
+bool EOI(State& state) { return state.rule(Rule::EOI, [](State& s) { return s.end_of_input(); }); }
+bool SOI(State& state) { return state.start_of_input(); }
+
+}  // namespace visible
+
+namespace {
+
+bool dispatch(Rule rule, State& state) {
+    using namespace visible;
+    switch (rule) {
+        case Rule::EOI: return EOI(state);
+        case Rule::grammar_rules: return grammar_rules(state);
+        case Rule::grammar_rule: return grammar_rule(state);
+        case Rule::assignment_operator: return assignment_operator(state);
+        case Rule::opening_brace: return opening_brace(state);
+        case Rule::closing_brace: return closing_brace(state);
+        case Rule::opening_paren: return opening_paren(state);
+        case Rule::closing_paren: return closing_paren(state);
+        case Rule::opening_brack: return opening_brack(state);
+        case Rule::closing_brack: return closing_brack(state);
+        case Rule::modifier: return modifier(state);
+        case Rule::silent_modifier: return silent_modifier(state);
+        case Rule::atomic_modifier: return atomic_modifier(state);
+        case Rule::compound_atomic_modifier: return compound_atomic_modifier(state);
+        case Rule::non_atomic_modifier: return non_atomic_modifier(state);
+        case Rule::tag_id: return tag_id(state);
+        case Rule::node_tag: return node_tag(state);
+        case Rule::expression: return expression(state);
+        case Rule::term: return term(state);
+        case Rule::node: return node(state);
+        case Rule::terminal: return terminal(state);
+        case Rule::prefix_operator: return prefix_operator(state);
+        case Rule::infix_operator: return infix_operator(state);
+        case Rule::postfix_operator: return postfix_operator(state);
+        case Rule::positive_predicate_operator: return positive_predicate_operator(state);
+        case Rule::negative_predicate_operator: return negative_predicate_operator(state);
+        case Rule::sequence_operator: return sequence_operator(state);
+        case Rule::choice_operator: return choice_operator(state);
+        case Rule::optional_operator: return optional_operator(state);
+        case Rule::repeat_operator: return repeat_operator(state);
+        case Rule::repeat_once_operator: return repeat_once_operator(state);
+        case Rule::repeat_exact: return repeat_exact(state);
+        case Rule::repeat_min: return repeat_min(state);
+        case Rule::repeat_max: return repeat_max(state);
+        case Rule::repeat_min_max: return repeat_min_max(state);
+        case Rule::number: return number(state);
+        case Rule::integer: return integer(state);
+        case Rule::comma: return comma(state);
+        case Rule::_push: return _push(state);
+        case Rule::_push_literal: return _push_literal(state);
+        case Rule::peek_slice: return peek_slice(state);
+        case Rule::identifier: return identifier(state);
+        case Rule::alpha: return alpha(state);
+        case Rule::alpha_num: return alpha_num(state);
+        case Rule::string: return string(state);
+        case Rule::insensitive_string: return insensitive_string(state);
+        case Rule::range: return range(state);
+        case Rule::character: return character(state);
+        case Rule::inner_str: return inner_str(state);
+        case Rule::inner_chr: return inner_chr(state);
+        case Rule::escape: return escape(state);
+        case Rule::code: return code(state);
+        case Rule::unicode: return unicode(state);
+        case Rule::hex_digit: return hex_digit(state);
+        case Rule::quote: return quote(state);
+        case Rule::single_quote: return single_quote(state);
+        case Rule::range_operator: return range_operator(state);
+        case Rule::newline: return newline(state);
+        case Rule::WHITESPACE: return WHITESPACE(state);
+        case Rule::line_comment: return line_comment(state);
+        case Rule::block_comment: return block_comment(state);
+        case Rule::COMMENT: return COMMENT(state);
+        case Rule::space: return space(state);
+        case Rule::grammar_doc: return grammar_doc(state);
+        case Rule::line_doc: return line_doc(state);
+        case Rule::inner_doc: return inner_doc(state);
+    }
+    torv::unreachable();
+}
+
+}  // namespace
+
+}  // namespace rules
+
+torv::Result<torv::Pairs<Rule>, torv::Error<Rule>> TorvParser::parse(Rule rule,
+                                                                    std::string_view input) {
+    std::optional<std::size_t> crossed_at;
+    Nested crossed_by = Nested::expression;
+    auto result = torv::state<Rule>(input, [rule, &crossed_at, &crossed_by](State& state) {
+        nesting = NestingLimit{};
+        const bool matched = rules::dispatch(rule, state);
+        crossed_at = nesting.crossed_at;
+        crossed_by = nesting.crossed_by;
+        return matched;
+    });
+    if (!crossed_at) return result;
+    return torv::Err(torv::Error<Rule>::new_from_pos(
+        torv::ErrorVariant<Rule>::custom(nesting_message(crossed_by)),
+        torv::Position::new_internal(input, *crossed_at)));
+}
+
+}  // namespace torv_meta::parser::grammar
