@@ -3,63 +3,51 @@
 
 #include <torv/iterators/flat_pairs.hpp>
 #include <torv/iterators/pairs.hpp>
+#include <torv/parser_state.hpp>
+#include <torv/state.hpp>
 
 #include <cstddef>
-#include <memory>
+#include <cstdint>
 #include <string>
 
 namespace {
 
 enum class Rule { list, item, key, value };
 
-[[maybe_unused]] std::string_view rule_name(Rule rule) {
-    switch (rule) {
-        case Rule::list: return "list";
-        case Rule::item: return "item";
-        case Rule::key: return "key";
-        case Rule::value: return "value";
-    }
-    return "?";
-}
+using State = torv::ParserState<Rule>;
 
-using Queue = torv::iterators::TokenQueue<Rule>;
-using Token = torv::QueueableToken<Rule>;
+bool key(State& state) {
+    return state.rule(Rule::key, [](State& body) { return body.match_string("k"); });
+}
+bool value(State& state) {
+    return state.rule(Rule::value, [](State& body) { return body.match_string("v"); });
+}
+// item = { key ~ "=" ~ value ~ "," }
+bool item(State& state) {
+    return state.rule(Rule::item, [](State& body) {
+        return body.sequence([](State& items) {
+            return key(items) && items.match_string("=") && value(items) && items.match_string(",");
+        });
+    });
+}
+// list = { item* }
+bool list(State& state) {
+    return state.rule(Rule::list, [](State& body) { return body.repeat(item); });
+}
 
 constexpr std::size_t items = 166666;  // 1 + 3 * items pairs: 1000000 tokens
 
-// The queue that a list of `key=value,` items leaves, with the input it spans.
-struct Parse {
-    std::string input;
-    std::shared_ptr<const Queue> queue;
-};
-
-const Parse& parse() {
-    static const Parse parsed = [] {
-        Parse result;
-        for (std::size_t i = 0; i < items; ++i) result.input += "k=v,";
-        auto queue = std::make_shared<Queue>();
-        queue->reserve(2 * (1 + 3 * items));
-        queue->push_back(Token::start(2 * 3 * items + 1, 0));
-        for (std::size_t i = 0; i < items; ++i) {
-            const std::size_t at = queue->size();
-            const std::size_t pos = 4 * i;
-            queue->push_back(Token::start(at + 5, pos));
-            queue->push_back(Token::start(at + 2, pos));
-            queue->push_back(Token::end(at + 1, Rule::key, pos + 1));
-            queue->push_back(Token::start(at + 4, pos + 2));
-            queue->push_back(Token::end(at + 3, Rule::value, pos + 3));
-            queue->push_back(Token::end(at, Rule::item, pos + 4));
-        }
-        queue->push_back(Token::end(0, Rule::list, result.input.size()));
-        result.queue = std::move(queue);
+const std::string& input() {
+    static const std::string text = [] {
+        std::string result;
+        for (std::size_t i = 0; i < items; ++i) result += "k=v,";
         return result;
     }();
-    return parsed;
+    return text;
 }
 
 torv::Pairs<Rule> top_pairs() {
-    const Parse& parsed = parse();
-    return torv::Pairs<Rule>(parsed.queue, parsed.input, nullptr, 0, parsed.queue->size());
+    return torv::state<Rule>(input(), list).value();
 }
 
 std::size_t walk_nested(torv::Pairs<Rule> pairs) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <torv_meta/ast.hpp>
+#include <torv_meta/optimizer.hpp>
 
 // One-line builders of grammar trees and tables of (input tree, expected text) rows.
 namespace torv_meta::trees {
@@ -75,5 +76,21 @@ private:
     };
     std::vector<Row> rows_;
 };
+
+using optimizer::OptimizedExpr;
+
+// The optimized form of a tree without one-or-more or counted repetitions.
+inline OptimizedExpr optimized(Expr expr) {
+    return optimizer::rule_to_optimized_rule(ast::Rule{"r", ast::RuleType::Normal, std::move(expr)})
+        .expr;
+}
+inline OptimizedExpr restore(OptimizedExpr inner) {
+    return OptimizedExpr(OptimizedExpr::RestoreOnErr{tree::box<OptimizedExpr>(std::move(inner))});
+}
+
+inline OptimizedExpr optimized_sequence(OptimizedExpr lhs, OptimizedExpr rhs) {
+    return OptimizedExpr(OptimizedExpr::Sequence{tree::box<OptimizedExpr>(std::move(lhs)),
+                                                 tree::box<OptimizedExpr>(std::move(rhs))});
+}
 
 }  // namespace torv_meta::trees

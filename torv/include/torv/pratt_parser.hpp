@@ -81,9 +81,9 @@ public:
 
     PrattParser() = default;
 
-    PrattParser op(Op<R> op) && {
+    PrattParser op(Op<R> level) && {
         precedence_ += 10;
-        for (const Op<R>* entry = &op; entry != nullptr; entry = entry->next.get()) {
+        for (const Op<R>* entry = &level; entry != nullptr; entry = entry->next.get()) {
             operators_.insert_or_assign(entry->rule, Entry{entry->affix, precedence_});
             switch (entry->affix.kind()) {
                 case Affix::Kind::Prefix: has_prefix_ = true; break;

@@ -46,7 +46,7 @@ public:
                      RepeatMin, RepeatMax, RepeatMinMax, SkipUntil, Push>;
 
     template <class K>
-    requires std::constructible_from<Kind, K&&>
+        requires std::constructible_from<Kind, K&&>
     explicit Expr(K kind) : kind_(std::move(kind)) {}
 
     Expr(Expr&&) noexcept = default;
@@ -102,10 +102,6 @@ public:
     Kind& kind() noexcept { return kind_; }
 
     template <class K>
-    bool is() const noexcept {
-        return std::holds_alternative<K>(kind_);
-    }
-    template <class K>
     K* get_if() noexcept {
         return std::get_if<K>(&kind_);
     }
@@ -123,13 +119,15 @@ public:
     // Calls `f` (an Expr -> Expr callable kept for the whole walk) on a node, then walks into the
     // children of what `f` gave back; `f` never sees a node that it gave back.
     template <class F>
-    requires std::is_invocable_r_v<Expr, F&, Expr> Expr map_top_down(F&& f) && {
+        requires std::is_invocable_r_v<Expr, F&, Expr>
+    Expr map_top_down(F&& f) && {
         return tree::map_top_down(std::move(*this), f);
     }
 
     // Rewrites the children first (lhs before rhs), then calls `f` on the rebuilt node.
     template <class F>
-    requires std::is_invocable_r_v<Expr, F&, Expr> Expr map_bottom_up(F&& f) && {
+        requires std::is_invocable_r_v<Expr, F&, Expr>
+    Expr map_bottom_up(F&& f) && {
         return tree::map_bottom_up<void>(std::move(*this), f);
     }
 

@@ -15,10 +15,9 @@
 namespace torv::iterators {
 
 // Every pair of a queue range [start, end) at every depth, in the order of their Start tokens:
-// a parent before its children, children before the following siblings. The range holds whole
-// token pairs when the view is made, so it holds half as many pairs as tokens; once the walk is
-// inside a pair, the End tokens of its parents still lie ahead, so the pairs left are counted
-// down rather than worked out from the range.
+// a parent before its children, children before the following siblings. The pairs left are
+// counted down from half the tokens of the range: once the walk is inside a pair, the End
+// tokens of its parents still lie ahead, so the rest of the range no longer tells.
 template <class R>
 class FlatPairs {
 public:

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <torv/error.hpp>
+#include <torv/iterators/pairs.hpp>
+#include <torv/iterators/token_queue.hpp>
+#include <torv/parser_state.hpp>
+#include <torv/position.hpp>
+#include <torv/result.hpp>
+
+namespace torv {
+
+namespace detail {
+
+// The rules in the order of the rule type, each once.
+template <class R>
+std::vector<R> sorted_unique(std::vector<R> rules) {
+    std::stable_sort(rules.begin(), rules.end());
+    rules.erase(std::unique(rules.begin(), rules.end()), rules.end());
+    return rules;
+}
+
+}  // namespace detail
+
+// Runs `parse` (a callable taking `ParserState<R>&` and returning whether it matched) over
+// `input`: the top-level pairs of the whole token queue on success, else the error at the
+// farthest rule attempt.
+template <class R, class F>
+Result<Pairs<R>, Error<R>> state(std::string_view input, F&& parse) {
+    ParserState<R> parser_state(input);
+    if (std::forward<F>(parse)(parser_state)) {
+        auto queue = std::make_shared<const iterators::TokenQueue<R>>(parser_state.take_queue());
+        const std::size_t length = queue->size();
+        return Ok(Pairs<R>(std::move(queue), input, nullptr, 0, length));
+    }
+
+    ErrorVariant<R> variant =
+        parser_state.reached_call_limit()
+            ? ErrorVariant<R>::custom("call limit reached")
+            : ErrorVariant<R>::parsing(detail::sorted_unique(std::move(parser_state.expected_rules())),
+                                       detail::sorted_unique(std::move(parser_state.unexpected_rules())));
+    const Position position = Position::new_internal(input, parser_state.farthest_pos());
+    if (parser_state.parse_attempts().enabled) {
+        return Err(Error<R>::new_from_pos_with_parsing_attempts(std::move(variant), position,
+                                                                parser_state.parse_attempts()));
+    }
+    return Err(Error<R>::new_from_pos(std::move(variant), position));
+}
+
+}  // namespace torv
