@@ -4,8 +4,10 @@
 #include <optional>
 #include <string>
 
+#include <torv/parser.hpp>
 #include <torv/parser_state.hpp>
 #include <torv/position.hpp>
+#include <torv/state.hpp>
 
 namespace torv_meta::parser::grammar {
 
@@ -642,6 +644,8 @@ bool dispatch(Rule rule, State& state) {
 }  // namespace
 
 }  // namespace rules
+
+static_assert(torv::Parser<TorvParser, Rule>);
 
 torv::Result<torv::Pairs<Rule>, torv::Error<Rule>> TorvParser::parse(Rule rule,
                                                                     std::string_view input) {
