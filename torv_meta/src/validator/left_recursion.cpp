@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <array>
-#include <limits>
 #include <string>
 #include <type_traits>
 #include <variant>
@@ -15,23 +14,23 @@
 //   a later expansion to find a path back to s, that path must pass through a rule that was on
 //   the trace at the first expansion and is off it now; the last such rule on the path had
 //   finished its own expansion without an error, although the rest of the path led it to s.
-// - Only the rules of s's strongly connected component of the left-reference graph (an edge
-//   from each rule to the rules that its walk step expands) can lead back to s, so references
-//   to other rules are not expanded, and a rule on no cycle needs no walk at all.
+// - Only the rules from which s can be reached in the left-reference graph (an edge from each
+//   rule to the rules that its walk step expands) can lead back to s, so references to other
+//   rules are not expanded. A walk from s's own body meets only rules reachable from s, so
+//   these are the rules of s's strongly connected component, and a rule on no cycle needs no
+//   walk at all.
 // The walk keeps its own stack, so neither deep expressions nor long reference chains deepen
 // the call stack.
 namespace torv_meta::validator {
 namespace {
 
 using Id = RuleGraph::Id;
-constexpr Id NO_RULE = std::numeric_limits<Id>::max();
 
 // Whether the walk goes past `lhs` to the right side of a sequence in the body of `rule`.
 bool lets_through(RuleGraph& graph, const ParserNode& lhs, Id rule) {
-    std::vector<Id> excluded;
-    if (rule != NO_RULE) excluded.push_back(rule);
+    const std::span<const Id> excluded(&rule, rule == NO_RULE ? 0 : 1);
     return graph.holds(Test::NonFailing, lhs.expr, excluded) ||
-           graph.holds(Test::NonProgressing, lhs.expr, std::move(excluded));
+           graph.holds(Test::NonProgressing, lhs.expr, excluded);
 }
 
 // The nodes that the walk checks after `node` (not an identifier) in the body of `rule`, in
@@ -63,81 +62,72 @@ const tree::Identifier* as_identifier(const ParserNode& node) {
     return std::get_if<tree::Identifier>(&node.expr);
 }
 
-// The component of each rule in the left-reference graph, and whether the component holds a
-// cycle. Tarjan's algorithm with its own stack.
-struct Components {
-    std::vector<Id> of;
-    std::vector<char> cyclic;
+// A reference that the walk meets: its node and the rule it names, NO_RULE for none.
+struct LeftReference {
+    const ParserNode* node;
+    Id target;
+};
 
-    explicit Components(RuleGraph& graph) {
-        const std::size_t count = graph.size();
-        std::vector<std::vector<Id>> edges(count);
-        std::vector<char> self_loop(count, 0);
-        for (Id rule = 0; rule < count; ++rule) {
-            std::vector<const ParserNode*> pending{&graph.body(rule)};
-            while (!pending.empty()) {
-                const ParserNode& node = *pending.back();
-                pending.pop_back();
-                if (const tree::Identifier* identifier = as_identifier(node)) {
-                    if (const std::optional<Id> target = graph.find(identifier->name)) {
-                        edges[rule].push_back(*target);
-                        if (*target == rule) self_loop[rule] = 1;
-                    }
-                    continue;
-                }
-                for (const ParserNode* next : successors(graph, node, rule))
-                    if (next) pending.push_back(next);
-            }
+// The references that the walk meets in `node`, in the body of `rule`, without expanding any,
+// in the order in which it meets them.
+std::vector<LeftReference> left_references(RuleGraph& graph, const ParserNode& node, Id rule) {
+    std::vector<LeftReference> found;
+    std::vector<const ParserNode*> pending{&node};
+    while (!pending.empty()) {
+        const ParserNode& each = *pending.back();
+        pending.pop_back();
+        if (const tree::Identifier* identifier = as_identifier(each)) {
+            found.push_back({&each, graph.find(identifier->name).value_or(NO_RULE)});
+            continue;
         }
+        const auto next = successors(graph, each, rule);
+        if (next[1]) pending.push_back(next[1]);
+        if (next[0]) pending.push_back(next[0]);
+    }
+    return found;
+}
 
-        constexpr Id UNSEEN = NO_RULE;
-        of.assign(count, UNSEEN);
-        std::vector<Id> order(count, UNSEEN);
-        std::vector<Id> low(count, 0);
-        std::vector<char> on_stack(count, 0);
-        std::vector<Id> stack;
-        std::vector<std::pair<Id, std::size_t>> calls;  // rule, next edge to follow
-        Id seen = 0;
-        const auto enter = [&](Id rule) {
-            order[rule] = low[rule] = seen++;
-            stack.push_back(rule);
-            on_stack[rule] = 1;
-            calls.emplace_back(rule, 0);
-        };
-        for (Id root = 0; root < count; ++root) {
-            if (order[root] != UNSEEN) continue;
-            enter(root);
-            while (!calls.empty()) {
-                const Id rule = calls.back().first;
-                const std::size_t edge = calls.back().second;
-                if (edge < edges[rule].size()) {
-                    ++calls.back().second;
-                    const Id target = edges[rule][edge];
-                    if (order[target] == UNSEEN) {
-                        enter(target);
-                    } else if (on_stack[target]) {
-                        low[rule] = std::min(low[rule], order[target]);
-                    }
-                    continue;
-                }
-                calls.pop_back();
-                if (!calls.empty()) low[calls.back().first] = std::min(low[calls.back().first], low[rule]);
-                if (low[rule] != order[rule]) continue;
-                const Id component = static_cast<Id>(cyclic.size());
-                std::size_t members = 0;
-                Id member;
-                do {
-                    member = stack.back();
-                    stack.pop_back();
-                    on_stack[member] = 0;
-                    of[member] = component;
-                    ++members;
-                } while (member != rule);
-                cyclic.push_back(members > 1 || self_loop[rule]);
-            }
-        }
+// The left references of every rule's body: the edges of the left-reference graph.
+struct LeftReferences {
+    std::vector<std::vector<LeftReference>> of_rule;
+
+    explicit LeftReferences(RuleGraph& graph) : of_rule(graph.size()) {
+        for (Id rule = 0; rule < graph.size(); ++rule)
+            of_rule[rule] = left_references(graph, graph.body(rule), rule);
     }
 };
+
+// The edges of the left-reference graph.
+std::vector<std::vector<Id>> edges_of(const LeftReferences& references) {
+    std::vector<std::vector<Id>> edges(references.of_rule.size());
+    for (std::size_t rule = 0; rule < edges.size(); ++rule)
+        for (const LeftReference& reference : references.of_rule[rule])
+            if (reference.target != NO_RULE) edges[rule].push_back(reference.target);
+    return edges;
+}
+
+// 1 for the rules from which `target` can be reached in the left-reference graph (`target`
+// included), 0 for the others.
+std::vector<Id> leading_to(const LeftReferences& references, Id target) {
+    const std::vector<std::vector<Id>> edges = edges_of(references);
+    const std::size_t count = edges.size();
+    std::vector<std::vector<Id>> callers(count);
+    for (Id rule = 0; rule < count; ++rule)
+        for (const Id callee : edges[rule]) callers[callee].push_back(rule);
+    std::vector<Id> reaches(count, 0);
+    reaches[target] = 1;
+    std::vector<Id> pending{target};
+    while (!pending.empty()) {
+        const Id rule = pending.back();
+        pending.pop_back();
+        for (const Id caller : callers[rule]) {
+            if (reaches[caller]) continue;
+            reaches[caller] = 1;
+            pending.push_back(caller);
+        }
+    }
+    return reaches;
+}
 
 std::string chain_text(const std::vector<std::string_view>& trace, std::string_view last) {
     std::vector<std::string_view> names(trace);
@@ -160,73 +150,68 @@ std::string chain_text(const std::vector<std::string_view>& trace, std::string_v
 // walk clears nothing.
 class Walker {
 public:
-    explicit Walker(RuleGraph& graph)
-        : graph_(graph), components_(graph), on_trace_(graph.size(), 0),
-          finished_(graph.size(), 0) {}
+    // Rules of a group other than the starting rule's never lead back to it.
+    Walker(RuleGraph& graph, const LeftReferences& references, std::vector<Id> groups)
+        : graph_(graph), references_(references), groups_(std::move(groups)),
+          on_trace_(graph.size(), 0), finished_(graph.size(), 0) {}
 
-    bool on_cycle(Id rule) const { return components_.cyclic[components_.of[rule]]; }
-
-    // The walk from `node`, in the body of the last rule of `trace`, for the first rule of it.
-    std::optional<Error> walk(const ParserNode& node, std::vector<std::string_view> trace) {
-        if (trace.empty()) return std::nullopt;
+    // The walk through `first`, the references of a node in the body of the last rule of
+    // `trace`, for the first rule of it.
+    std::optional<Error> walk(const std::vector<LeftReference>& first,
+                              std::vector<std::string_view> trace) {
         ++walk_;
         const std::string_view start = trace.front();
         const std::optional<Id> start_rule = graph_.find(start);
         for (const std::string_view name : trace)
             if (const std::optional<Id> rule = graph_.find(name)) on_trace_[*rule] = walk_;
-        const std::size_t base_depth = trace.size();
 
-        // A null node stands for the end of its rule's expansion.
-        struct Step {
-            const ParserNode* node;
-            Id rule;
+        // The references of each body being expanded, and how many of them were met.
+        struct Frame {
+            const std::vector<LeftReference>* references;
+            std::size_t met;
+            Id rule;  // NO_RULE for the node that the walk began with
         };
-        std::vector<Step> steps{{&node, graph_.find(trace.back()).value_or(NO_RULE)}};
-        while (!steps.empty()) {
-            const Step step = steps.back();
-            steps.pop_back();
-            if (!step.node) {
-                trace.pop_back();
-                on_trace_[step.rule] = 0;
-                finished_[step.rule] = walk_;
+        std::vector<Frame> frames{{&first, 0, NO_RULE}};
+        while (!frames.empty()) {
+            Frame& frame = frames.back();
+            if (frame.met == frame.references->size()) {
+                if (frame.rule != NO_RULE) {
+                    trace.pop_back();
+                    on_trace_[frame.rule] = 0;
+                    finished_[frame.rule] = walk_;
+                }
+                frames.pop_back();
                 continue;
             }
-            const tree::Identifier* identifier = as_identifier(*step.node);
-            if (!identifier) {
-                const auto next = successors(graph_, *step.node, step.rule);
-                if (next[1]) steps.push_back({next[1], step.rule});
-                if (next[0]) steps.push_back({next[0], step.rule});
-                continue;
-            }
-            const std::string_view name = identifier->name;
-            if (name == start) {
-                const std::string_view written = step.node->span.as_str();
-                return custom_error("rule " + std::string(written) + " is left-recursive (" +
-                                        chain_text(trace, name) +
+            const LeftReference reference = (*frame.references)[frame.met++];
+            const std::string_view name = as_identifier(*reference.node)->name;
+            if (start_rule ? reference.target == *start_rule : name == start) {
+                return custom_error("rule " + std::string(reference.node->span.as_str()) +
+                                        " is left-recursive (" + chain_text(trace, name) +
                                         "); torv::pratt_parser might be useful in this case",
-                                    step.node->span);
+                                    reference.node->span);
             }
-            const std::optional<Id> rule = graph_.find(name);
-            if (!rule || on_trace_[*rule] == walk_ || finished_[*rule] == walk_) continue;
-            if (start_rule && components_.of[*rule] != components_.of[*start_rule]) continue;
-            if (trace.size() - base_depth == MAX_LEFT_RECURSION_DEPTH) {
+            const Id rule = reference.target;
+            if (rule == NO_RULE || on_trace_[rule] == walk_ || finished_[rule] == walk_) continue;
+            if (start_rule && groups_[rule] != groups_[*start_rule]) continue;
+            if (frames.size() > MAX_LEFT_RECURSION_DEPTH) {
                 return custom_error("rule " + std::string(start) +
                                         ": left-recursion check exceeds " +
                                         std::to_string(MAX_LEFT_RECURSION_DEPTH) +
                                         " nested rule references",
-                                    step.node->span);
+                                    reference.node->span);
             }
-            trace.push_back(graph_.name(*rule));
-            on_trace_[*rule] = walk_;
-            steps.push_back({nullptr, *rule});
-            steps.push_back({&graph_.body(*rule), *rule});
+            trace.push_back(graph_.name(rule));
+            on_trace_[rule] = walk_;
+            frames.push_back({&references_.of_rule[rule], 0, rule});
         }
         return std::nullopt;
     }
 
 private:
     RuleGraph& graph_;
-    Components components_;
+    const LeftReferences& references_;
+    std::vector<Id> groups_;
     std::vector<std::uint32_t> on_trace_;
     std::vector<std::uint32_t> finished_;
     std::uint32_t walk_ = 0;
@@ -235,11 +220,15 @@ private:
 }  // namespace
 
 std::vector<Error> left_recursion(RuleGraph& graph) {
-    Walker walker(graph);
+    // A walk starts in the body of its rule, so every rule that it expands can be reached from
+    // that rule; the ones that also lead back to it are those of its component.
+    const LeftReferences references(graph);
+    const Components components(edges_of(references));
+    Walker walker(graph, references, components.of);
     std::vector<Error> errors;
     for (Id rule = 0; rule < graph.size(); ++rule) {
-        if (!walker.on_cycle(rule)) continue;
-        if (std::optional<Error> error = walker.walk(graph.body(rule), {graph.name(rule)}))
+        if (!components.cyclic[components.of[rule]]) continue;
+        if (std::optional<Error> error = walker.walk(references.of_rule[rule], {graph.name(rule)}))
             errors.push_back(std::move(*error));
     }
     return errors;
@@ -252,9 +241,17 @@ std::vector<Error> left_recursion(RuleMap rules) {
 
 std::optional<Error> check_expr(const ParserNode& node, const RuleMap& rules,
                                 const std::vector<std::string>& trace) {
+    if (trace.empty()) return std::nullopt;
     RuleGraph graph(rules);
-    Walker walker(graph);
-    return walker.walk(node, std::vector<std::string_view>(trace.begin(), trace.end()));
+    const LeftReferences references(graph);
+    // Starting anywhere, only the rules that lead back to the first rule of the trace matter.
+    const std::optional<Id> start = graph.find(trace.front());
+    std::vector<Id> groups(graph.size(), 0);
+    if (start) groups = leading_to(references, *start);
+    Walker walker(graph, references, std::move(groups));
+    const Id rule = graph.find(trace.back()).value_or(NO_RULE);
+    return walker.walk(left_references(graph, node, rule),
+                       std::vector<std::string_view>(trace.begin(), trace.end()));
 }
 
 std::vector<Error> validate_left_recursion(const std::vector<ParserRule>& rules) {

@@ -79,6 +79,60 @@ constexpr std::uint32_t ALL = 2;
 
 }  // namespace
 
+Components::Components(const std::vector<std::vector<Id>>& edges) {
+    const std::size_t count = edges.size();
+    constexpr Id UNSEEN = NO_RULE;
+    of.assign(count, UNSEEN);
+    std::vector<Id> order(count, UNSEEN);
+    std::vector<Id> low(count, 0);
+    std::vector<char> on_stack(count, 0);
+    std::vector<Id> stack;
+    std::vector<std::pair<Id, std::size_t>> calls;  // rule, next edge to follow
+    Id seen = 0;
+    const auto enter = [&](Id rule) {
+        order[rule] = low[rule] = seen++;
+        stack.push_back(rule);
+        on_stack[rule] = 1;
+        calls.emplace_back(rule, 0);
+    };
+    for (Id root = 0; root < count; ++root) {
+        if (order[root] != UNSEEN) continue;
+        enter(root);
+        while (!calls.empty()) {
+            const Id rule = calls.back().first;
+            const std::size_t edge = calls.back().second;
+            if (edge < edges[rule].size()) {
+                ++calls.back().second;
+                const Id target = edges[rule][edge];
+                if (order[target] == UNSEEN) {
+                    enter(target);
+                } else if (on_stack[target]) {
+                    low[rule] = std::min(low[rule], order[target]);
+                }
+                continue;
+            }
+            calls.pop_back();
+            if (!calls.empty()) {
+                Id& caller_low = low[calls.back().first];
+                caller_low = std::min(caller_low, low[rule]);
+            }
+            if (low[rule] != order[rule]) continue;
+            const Id component = static_cast<Id>(cyclic.size());
+            bool cycle = std::find(edges[rule].begin(), edges[rule].end(), rule) !=
+                         edges[rule].end();
+            Id member;
+            do {
+                member = stack.back();
+                stack.pop_back();
+                on_stack[member] = 0;
+                of[member] = component;
+                cycle = cycle || member != rule;
+            } while (member != rule);
+            cyclic.push_back(cycle);
+        }
+    }
+}
+
 RuleGraph::RuleGraph(const RuleMap& rules) {
     std::vector<std::pair<std::string_view, const ParserNode*>> entries(rules.begin(), rules.end());
     std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
@@ -93,6 +147,17 @@ RuleGraph::RuleGraph(const RuleMap& rules) {
         names_.push_back(name);
         bodies_.push_back(body);
     }
+
+    std::vector<std::vector<Id>> references(size());
+    for (Id rule = 0; rule < size(); ++rule) {
+        body(rule).filter_map_top_down([&](const ParserNode& node) -> std::optional<char> {
+            if (const auto* identifier = std::get_if<Identifier>(&node.expr))
+                if (const std::optional<Id> target = find(identifier->name))
+                    references[rule].push_back(*target);
+            return std::nullopt;
+        });
+    }
+    components_ = Components(references).of;
 
     for (const Test test : {Test::NonFailing, Test::NonProgressing}) {
         Network& network = networks_[static_cast<std::size_t>(test)];
@@ -188,19 +253,47 @@ bool RuleGraph::evaluate(Test test, const ParserExpr& expr, const std::vector<ch
     torv::unreachable();
 }
 
-bool RuleGraph::holds(Test test, const ParserExpr& expr, std::vector<Id> excluded) {
+std::optional<Id> RuleGraph::highest_component(Test test, const ParserExpr& expr) const {
+    const Form form = form_of(test, expr);
+    switch (form.kind) {
+        case Form::Kind::Constant:
+            return std::nullopt;
+        case Form::Kind::Reference: {
+            const std::optional<Id> rule = find(form.name);
+            if (!rule) return std::nullopt;
+            return components_[*rule];
+        }
+        case Form::Kind::Inner:
+            return highest_component(test, form.first->expr);
+        case Form::Kind::All:
+        case Form::Kind::Any: {
+            const std::optional<Id> lhs = highest_component(test, form.first->expr);
+            const std::optional<Id> rhs = highest_component(test, form.second->expr);
+            if (!lhs || !rhs) return lhs ? lhs : rhs;
+            return std::max(*lhs, *rhs);
+        }
+    }
+    torv::unreachable();
+}
+
+bool RuleGraph::holds(Test test, const ParserExpr& expr, std::span<const Id> excluded) {
     Network& network = networks_[static_cast<std::size_t>(test)];
-    // Holding false a rule that is false anyway changes no answer, and holding rules false
-    // can only turn answers false, so only a true answer needs a restricted fixed point.
-    std::erase_if(excluded, [&](Id rule) { return !network.unrestricted[rule]; });
+    // Holding rules false can only turn answers false, and holding false a rule that is false
+    // anyway, or one that no reference of `expr` reaches (its component is numbered higher),
+    // changes no answer; only what is left needs a fixed point of its own.
     const bool unrestricted = evaluate(test, expr, network.unrestricted);
-    if (excluded.empty() || !unrestricted) return unrestricted;
-    std::sort(excluded.begin(), excluded.end());
-    excluded.erase(std::unique(excluded.begin(), excluded.end()), excluded.end());
-    auto found = network.restricted.find(excluded);
+    if (!unrestricted) return false;
+    const std::optional<Id> reach = highest_component(test, expr);
+    std::vector<Id> key;
+    for (const Id rule : excluded)
+        if (network.unrestricted[rule] && reach && components_[rule] <= *reach) key.push_back(rule);
+    if (key.empty()) return true;
+    std::sort(key.begin(), key.end());
+    key.erase(std::unique(key.begin(), key.end()), key.end());
+    auto found = network.restricted.find(key);
     if (found == network.restricted.end()) {
-        std::vector<char> answers = fixed_point(network, excluded);
-        found = network.restricted.emplace(std::move(excluded), std::move(answers)).first;
+        std::vector<char> answers = fixed_point(network, key);
+        found = network.restricted.emplace(std::move(key), std::move(answers)).first;
     }
     return evaluate(test, expr, found->second);
 }

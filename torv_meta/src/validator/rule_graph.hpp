@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -13,6 +15,19 @@ namespace torv_meta::validator {
 
 // The two questions that the tree checks ask of an expression.
 enum class Test : std::uint8_t { NonFailing, NonProgressing };
+
+using Id = std::uint32_t;
+inline constexpr Id NO_RULE = std::numeric_limits<Id>::max();
+
+// The strongly connected components of a graph given by the targets of each node's edges, and
+// whether each holds a cycle (Tarjan's algorithm, with its own stack). A component is numbered
+// after every component that it reaches.
+struct Components {
+    std::vector<Id> of;
+    std::vector<char> cyclic;
+
+    explicit Components(const std::vector<std::vector<Id>>& edges);
+};
 
 // The rules of a rule map numbered in grammar order, with the answers of both tests for every
 // rule.
@@ -25,10 +40,12 @@ enum class Test : std::uint8_t { NonFailing, NonProgressing };
 // held false: a shortest derivation never expands one rule twice on a path, so the trace cuts
 // nothing it needs. The fixed point is found by propagating truth through a network of and/or
 // gates, each rule flipping at most once, so a query costs its expression plus, once per set of
-// excluded rules, the size of the grammar.
+// excluded rules, the size of the grammar. Excluding a rule that is false anyway, or one that
+// the expression's references cannot reach, changes nothing, so most queries need no fixed
+// point of their own.
 class RuleGraph {
 public:
-    using Id = std::uint32_t;
+    using Id = validator::Id;
 
     explicit RuleGraph(const RuleMap& rules);
 
@@ -38,7 +55,7 @@ public:
     std::optional<Id> find(std::string_view name) const;
 
     // Whether `test` holds for `expr` when references to the rules `excluded` count as false.
-    bool holds(Test test, const ParserExpr& expr, std::vector<Id> excluded);
+    bool holds(Test test, const ParserExpr& expr, std::span<const Id> excluded = {});
 
 private:
     struct Gate {
@@ -57,10 +74,13 @@ private:
     std::uint32_t build(Network& network, Test test, const ParserNode& node);
     std::vector<char> fixed_point(const Network& network, const std::vector<Id>& excluded) const;
     bool evaluate(Test test, const ParserExpr& expr, const std::vector<char>& rules) const;
+    // The highest component of the rules that `expr` refers to, when it refers to any.
+    std::optional<Id> highest_component(Test test, const ParserExpr& expr) const;
 
     std::vector<std::string_view> names_;
     std::vector<const ParserNode*> bodies_;
     std::unordered_map<std::string_view, Id> ids_;
+    std::vector<Id> components_;  // of the graph of all references between rules
     Network networks_[2];
 };
 

@@ -29,11 +29,11 @@ std::vector<Error> repetition_errors(const std::vector<ParserRule>& rules, RuleG
         append(errors, rule.node.filter_map_top_down([&](const ParserNode& node) -> std::optional<Error> {
             const ParserNode* inner = repeated_child(node.expr);
             if (!inner) return std::nullopt;
-            if (graph.holds(Test::NonFailing, inner->expr, {}))
+            if (graph.holds(Test::NonFailing, inner->expr))
                 return custom_error(
                     "expression inside repetition cannot fail and will repeat infinitely",
                     node.span);
-            if (graph.holds(Test::NonProgressing, inner->expr, {}))
+            if (graph.holds(Test::NonProgressing, inner->expr))
                 return custom_error(
                     "expression inside repetition is non-progressing and will repeat infinitely",
                     node.span);
@@ -51,7 +51,7 @@ std::vector<Error> choice_errors(const std::vector<ParserRule>& rules, RuleGraph
             if (!choice) return std::nullopt;
             const auto* nested = std::get_if<tree::Choice<ParserNode>>(&choice->lhs->expr);
             const ParserNode& tested = nested ? *nested->rhs : *choice->lhs;
-            if (!graph.holds(Test::NonFailing, tested.expr, {})) return std::nullopt;
+            if (!graph.holds(Test::NonFailing, tested.expr)) return std::nullopt;
             return custom_error("expression cannot fail; following choices cannot be reached",
                                 tested.span);
         }));
@@ -64,10 +64,10 @@ std::vector<Error> whitespace_comment_errors(const std::vector<ParserRule>& rule
     std::vector<Error> errors;
     for (const ParserRule& rule : rules) {
         if (rule.name != "WHITESPACE" && rule.name != "COMMENT") continue;
-        if (graph.holds(Test::NonFailing, rule.node.expr, {})) {
+        if (graph.holds(Test::NonFailing, rule.node.expr)) {
             errors.push_back(
                 custom_error(rule.name + " cannot fail and will repeat infinitely", rule.node.span));
-        } else if (graph.holds(Test::NonProgressing, rule.node.expr, {})) {
+        } else if (graph.holds(Test::NonProgressing, rule.node.expr)) {
             errors.push_back(custom_error(
                 rule.name + " is non-progressing and will repeat infinitely", rule.node.span));
         }
