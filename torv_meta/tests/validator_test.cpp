@@ -518,6 +518,22 @@ TEST(Validator, LongReferenceChains) {
     }
 }
 
+// Bodies as deep as the reader builds them, in every check.
+TEST(Validator, DeepExpressions) {
+    const std::size_t depth = parser::MAX_EXPRESSION_DEPTH - 2;
+    std::string predicates = "a = { " + std::string(depth, '&') + "b }\nb = { a }\n";
+    predicates += "c = { (" + std::string(depth, '&') + "\"\")* }\n";
+    const std::vector<Found> errors = tree_errors(predicates);
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_EQ(errors[0].message, left_recursive("b", "b -> a -> b"));
+    EXPECT_EQ(errors[1].message, left_recursive("a", "a -> b -> a"));
+    EXPECT_EQ(errors[1].start, depth + 16);
+    EXPECT_EQ(errors[2].message, REPEAT_FAILS);
+
+    const std::string stars = "a = { \"x\"" + std::string(depth, '*') + " }";
+    EXPECT_EQ(tree_errors(stars).size(), depth - 1);
+}
+
 TEST(Validator, LongChainsAreShortened) {
     const std::vector<Found> errors = tree_errors(ring_grammar(20));
     ASSERT_EQ(errors.size(), 20u);
