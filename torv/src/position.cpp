@@ -45,9 +45,13 @@ const char* find_any_of(const char* p, const char* end, char a, char b, char c) 
     return end;
 }
 
+// Tests the first byte before calling memcmp: the scans stop at candidates that often differ
+// there, and most texts looked for are one or two bytes long.
 bool starts_with(const char* p, const char* end, std::string_view text) {
-    return static_cast<std::size_t>(end - p) >= text.size() &&
-           std::memcmp(p, text.data(), text.size()) == 0;
+    const std::size_t size = text.size();
+    if (static_cast<std::size_t>(end - p) < size) return false;
+    if (size == 0) return true;
+    return p[0] == text[0] && (size == 1 || std::memcmp(p + 1, text.data() + 1, size - 1) == 0);
 }
 
 // The first occurrence of a non-empty `needle` in [p, end), or end. Scans for its first byte

@@ -9,9 +9,6 @@
 
 #include "expect_panic.hpp"
 
-// Rule code names the state `state` (or `s`) at every depth of its nested callables.
-#pragma GCC diagnostic ignored "-Wshadow"
-
 namespace torv {
 namespace {
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -73,7 +74,7 @@ public:
     using Token = QueueableToken<R>;
 
     explicit ParserState(std::string_view input) : position_(Position::from_start(input)) {
-        queue_.reserve(input.size() / bytes_per_reserved_token + 16);
+        queue_.reserve(std::min(input.size(), max_reserved_tokens) + 16);
         expected_rules_.reserve(16);
         unexpected_rules_.reserve(16);
     }
@@ -100,7 +101,7 @@ public:
     // Runs `body` as the body of `rule`: queues its Start and End tokens when it matches
     // outside any lookahead and not atomically, and records the attempt for the error report.
     template <class F>
-    [[nodiscard]] bool rule(R rule, F&& body) {
+    [[nodiscard, gnu::always_inline]] bool rule(R rule, F&& body) {
         if (!inc_call_check_limit()) return false;
         const std::size_t start = position_.pos();
         const std::size_t index = queue_.size();
@@ -109,8 +110,10 @@ public:
         const std::size_t unexpected_index = at_farthest ? unexpected_rules_.size() : 0;
         if (makes_tokens()) queue_.push_back(Token::start(0, start));
         const std::size_t attempts_before = attempts_at(start);
-        const std::size_t start_stacks = parse_attempts_.call_stacks_number();
-        const std::size_t start_max_pos = parse_attempts_.max_pos;
+        // Only the rule exit of the detailed record reads these.
+        const bool detailed = parse_attempts_.enabled;
+        const std::size_t start_stacks = detailed ? parse_attempts_.call_stacks_number() : 0;
+        const std::size_t start_max_pos = detailed ? parse_attempts_.max_pos : 0;
 
         if (body(*this)) {
             if (lookahead_ == Lookahead::Negative)
@@ -120,14 +123,14 @@ public:
                 queue_[index].set_end_index(queue_.size());
                 queue_.push_back(Token::end(index, rule, position_.pos()));
             }
-            if (parse_attempts_.enabled) [[unlikely]]
+            if (detailed) [[unlikely]]
                 record_rule_exit(rule, start_stacks, start_max_pos);
             return true;
         }
 
         if (lookahead_ != Lookahead::Negative) {
             track(rule, start, expected_index, unexpected_index, attempts_before);
-            if (parse_attempts_.enabled) [[unlikely]]
+            if (detailed) [[unlikely]]
                 record_rule_exit(rule, start_stacks, start_max_pos);
         }
         if (makes_tokens()) truncate(queue_, index);
@@ -136,7 +139,7 @@ public:
 
     // Runs `body`; when it fails, puts back the position and the queue.
     template <class F>
-    [[nodiscard]] bool sequence(F&& body) {
+    [[nodiscard, gnu::always_inline]] bool sequence(F&& body) {
         if (!inc_call_check_limit()) return false;
         const std::size_t length = queue_.size();
         const Position initial = position_;
@@ -148,7 +151,7 @@ public:
 
     // Runs `body` and succeeds either way; a failing body must leave the state as it found it.
     template <class F>
-    [[nodiscard]] bool optional(F&& body) {
+    [[nodiscard, gnu::always_inline]] bool optional(F&& body) {
         if (!inc_call_check_limit()) return false;
         static_cast<void>(body(*this));
         return true;
@@ -156,7 +159,7 @@ public:
 
     // Runs `body` until it fails, then succeeds. The body must fail once it makes no progress.
     template <class F>
-    [[nodiscard]] bool repeat(F&& body) {
+    [[nodiscard, gnu::always_inline]] bool repeat(F&& body) {
         if (!inc_call_check_limit()) return false;
         while (body(*this)) {
         }
@@ -165,7 +168,7 @@ public:
 
     // Runs `body` under `atomicity`, then puts the previous atomicity back.
     template <class F>
-    [[nodiscard]] bool atomic(Atomicity atomicity, F&& body) {
+    [[nodiscard, gnu::always_inline]] bool atomic(Atomicity atomicity, F&& body) {
         if (!inc_call_check_limit()) return false;
         const Atomicity initial = atomicity_;
         atomicity_ = atomicity;
@@ -177,7 +180,7 @@ public:
     // Runs `body` without consuming input or changing the match stack; a negative lookahead
     // succeeds when the body fails.
     template <class F>
-    [[nodiscard]] bool lookahead(bool is_positive, F&& body) {
+    [[nodiscard, gnu::always_inline]] bool lookahead(bool is_positive, F&& body) {
         if (!inc_call_check_limit()) return false;
         const Lookahead initial_mode = lookahead_;
         if (is_positive) {
@@ -194,7 +197,7 @@ public:
         return matched == is_positive;
     }
 
-    [[nodiscard]] bool match_string(std::string_view text) {
+    [[nodiscard, gnu::always_inline]] bool match_string(std::string_view text) {
         const std::size_t start = position_.pos();
         const bool matched = position_.match_string(text);
         if (parse_attempts_.enabled) [[unlikely]]
@@ -203,7 +206,7 @@ public:
     }
 
     // Matches one character in [low, high], both included.
-    [[nodiscard]] bool match_range(char32_t low, char32_t high) {
+    [[nodiscard, gnu::always_inline]] bool match_range(char32_t low, char32_t high) {
         const std::size_t start = position_.pos();
         const bool matched = position_.match_range(low, high);
         if (parse_attempts_.enabled) [[unlikely]]
@@ -280,8 +283,10 @@ public:
     }
 
 private:
-    // The queue is reserved for one token per this many bytes of input; it grows beyond that.
-    static constexpr std::size_t bytes_per_reserved_token = 8;
+    // The queue is reserved for one token per byte of input, which most grammars stay under, so
+    // that it rarely has to grow; the reserved pages cost nothing until tokens fill them. The cap
+    // keeps a huge input that makes few tokens from asking for more address space than it needs.
+    static constexpr std::size_t max_reserved_tokens = std::size_t{1} << 26;
 
     bool makes_tokens() const noexcept {
         return lookahead_ == Lookahead::None && atomicity_ != Atomicity::Atomic;

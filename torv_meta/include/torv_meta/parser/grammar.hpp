@@ -87,7 +87,10 @@ inline constexpr std::size_t rule_count = static_cast<std::size_t>(Rule::inner_d
 std::string_view rule_name(Rule rule) noexcept;
 
 // How deep expressions (parentheses, PUSH) and block comments may nest; each level costs
-// stack in this parser and in the later stages that walk the rule trees.
+// stack in this parser and in the later stages that walk the rule trees. Under the address
+// sanitizer a level of PUSH takes about 2 KiB of this parser's stack and a level of block
+// comments about 1 KiB, so the deepest text accepted needs about 3 MiB of the usual 8 MiB.
+// A text nested deeper fails with a located error at the first level beyond the limit.
 inline constexpr std::size_t max_nesting_depth = 1000;
 
 class TorvParser {

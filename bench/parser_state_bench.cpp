@@ -1,0 +1,266 @@
+// Throughput of hand-written rule functions, shaped the way generated parsers are, over a
+// 16 MiB JSON text; and the heap allocations that one parse makes.
+//
+//   json    = { SOI ~ value ~ EOI }
+//   value   = { object | array | string | number | boolean | null }
+//   object  = { "{" ~ (pair ~ ("," ~ pair)*)? ~ "}" }
+//   pair    = { string ~ ":" ~ value }
+//   array   = { "[" ~ (value ~ ("," ~ value)*)? ~ "]" }
+//   string  = ${ "\"" ~ inner ~ "\"" }
+//   inner   = @{ (!("\"" | "\\") ~ ANY)* ~ (escape ~ inner)? }
+//   escape  = @{ "\\" ~ ("\"" | "\\" | "/" | "b" | "f" | "n" | "r" | "t") }
+//   number  = @{ "-"? ~ int ~ ("." ~ ASCII_DIGIT+)? }
+//   int     = @{ "0" | ASCII_NONZERO_DIGIT ~ ASCII_DIGIT* }
+//   boolean = { ("true" | "false") ~ !'a'..'z' }
+//   null    = { "null" ~ !'a'..'z' }
+//   WHITESPACE = _{ " " | "\t" | "\r" | "\n" }
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include <torv/parser_state.hpp>
+
+namespace {
+std::size_t allocations = 0;
+}  // namespace
+
+// Counts every allocation of the program; the benchmark reads the count around one parse.
+#if defined(__GNUC__) && !defined(__clang__)
+// g++ takes the free() in a replaced operator delete for a mismatch with operator new.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void* operator new(std::size_t size) {
+    ++allocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using torv::Atomicity;
+
+enum class Rule : std::uint8_t { json, value, object, pair, array, string, inner, escape, number, int_, boolean, null };
+
+using State = torv::ParserState<Rule>;
+
+bool whitespace(State& state) {
+    return state.atomic(Atomicity::Atomic, [](auto& state) {
+        return state.match_string(" ") || state.match_string("\t") || state.match_string("\r") ||
+               state.match_string("\n");
+    });
+}
+
+// The implicit whitespace between the items of a non-atomic sequence.
+bool skip(State& state) {
+    return state.atomicity() != Atomicity::NonAtomic || state.repeat(whitespace);
+}
+
+// `e*` between non-atomic items.
+template <class E>
+[[gnu::always_inline]] inline bool star(State& state, E e) {
+    return state.sequence([&](auto& state) {
+        return state.optional([&](auto& state) {
+            return e(state) && state.repeat([&](auto& state) {
+                return state.sequence([&](auto& state) { return skip(state) && e(state); });
+            });
+        });
+    });
+}
+
+// `(item ~ ("," ~ item)*)?` between `open` and `close`.
+template <class Item>
+[[gnu::always_inline]] inline bool delimited(State& state, std::string_view open, std::string_view close, Item item) {
+    return state.sequence([&](auto& state) {
+        return state.match_string(open) && skip(state) &&
+               state.optional([&](auto& state) {
+                   return state.sequence([&](auto& state) {
+                       return item(state) && skip(state) && star(state, [&](auto& state) {
+                                  return state.sequence([&](auto& state) {
+                                      return state.match_string(",") && skip(state) && item(state);
+                                  });
+                              });
+                   });
+               }) &&
+               skip(state) && state.match_string(close);
+    });
+}
+
+bool value(State& state);
+
+bool int_(State& state) {
+    return state.rule(Rule::int_, [](auto& state) {
+        return state.match_string("0") || state.sequence([](auto& state) {
+                   return state.match_range(U'1', U'9') &&
+                          state.repeat([](auto& state) { return state.match_range(U'0', U'9'); });
+               });
+    });
+}
+
+bool number(State& state) {
+    return state.rule(Rule::number, [](auto& state) {
+        return state.atomic(Atomicity::Atomic, [](auto& state) {
+            return state.sequence([](auto& state) {
+                return state.optional([](auto& state) { return state.match_string("-"); }) && int_(state) &&
+                       state.optional([](auto& state) {
+                           return state.sequence([](auto& state) {
+                               return state.match_string(".") && state.match_range(U'0', U'9') &&
+                                      state.repeat([](auto& state) { return state.match_range(U'0', U'9'); });
+                           });
+                       });
+            });
+        });
+    });
+}
+
+bool escape(State& state) {
+    return state.rule(Rule::escape, [](auto& state) {
+        return state.atomic(Atomicity::Atomic, [](auto& state) {
+            return state.sequence([](auto& state) {
+                return state.match_string("\\") &&
+                       (state.match_string("\"") || state.match_string("\\") || state.match_string("/") ||
+                        state.match_string("b") || state.match_string("f") || state.match_string("n") ||
+                        state.match_string("r") || state.match_string("t"));
+            });
+        });
+    });
+}
+
+bool inner(State& state) {
+    return state.rule(Rule::inner, [](auto& state) {
+        return state.atomic(Atomicity::Atomic, [](auto& state) {
+            return state.sequence([](auto& state) {
+                return state.skip_until({"\"", "\\"}) && state.optional([](auto& state) {
+                           return state.sequence([](auto& state) { return escape(state) && inner(state); });
+                       });
+            });
+        });
+    });
+}
+
+bool string(State& state) {
+    return state.rule(Rule::string, [](auto& state) {
+        return state.atomic(Atomicity::CompoundAtomic, [](auto& state) {
+            return state.sequence([](auto& state) {
+                return state.match_string("\"") && inner(state) && state.match_string("\"");
+            });
+        });
+    });
+}
+
+// The end of a keyword: no letter follows.
+bool keyword_end(State& state) {
+    return state.lookahead(false, [](auto& state) { return state.match_range(U'a', U'z'); });
+}
+
+bool boolean(State& state) {
+    return state.rule(Rule::boolean, [](auto& state) {
+        return state.sequence([](auto& state) {
+            return (state.match_string("true") || state.match_string("false")) && skip(state) && keyword_end(state);
+        });
+    });
+}
+
+bool null(State& state) {
+    return state.rule(Rule::null, [](auto& state) {
+        return state.sequence([](auto& state) { return state.match_string("null") && skip(state) && keyword_end(state); });
+    });
+}
+
+bool pair(State& state) {
+    return state.rule(Rule::pair, [](auto& state) {
+        return state.sequence([](auto& state) {
+            return string(state) && skip(state) && state.match_string(":") && skip(state) && value(state);
+        });
+    });
+}
+
+bool object(State& state) {
+    return state.rule(Rule::object, [](auto& state) { return delimited(state, "{", "}", pair); });
+}
+
+bool array(State& state) {
+    return state.rule(Rule::array, [](auto& state) { return delimited(state, "[", "]", value); });
+}
+
+bool value(State& state) {
+    return state.rule(Rule::value, [](auto& state) {
+        return object(state) || array(state) || string(state) || number(state) || boolean(state) || null(state);
+    });
+}
+
+bool json(State& state) {
+    return state.rule(Rule::json, [](auto& state) {
+        return state.sequence([](auto& state) {
+            return state.start_of_input() && skip(state) && value(state) && skip(state) && state.end_of_input();
+        });
+    });
+}
+
+// An array of records of about `size` bytes.
+std::string make_json(std::size_t size) {
+    static const char* const words[] = {"alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta", "theta"};
+    std::uint64_t seed = 42;
+    const auto next = [&](std::uint64_t bound) {
+        seed = seed * 6364136223846793005u + 1442695040888963407u;
+        return (seed >> 33) % bound;
+    };
+    std::string text = "[\n";
+    const auto add = [&](auto... parts) { (text.append(parts), ...); };
+    for (std::size_t id = 0; text.size() < size; ++id) {
+        const char* const name[] = {words[next(8)], words[next(8)]};  // braces sequence the calls
+        const std::uint64_t score[] = {next(1000), next(100)};
+        const char* const tags[] = {words[next(8)], words[next(8)]};
+        const char* const active = next(2) == 0 ? "true" : "false";
+        if (id != 0) add(",\n");
+        add("  {\"id\": ", std::to_string(id), ", \"name\": \"", name[0], " ", name[1]);
+        add("\", \"score\": -", std::to_string(score[0]), ".", std::to_string(score[1]));
+        add(", \"tags\": [\"", tags[0], "\", \"", tags[1]);
+        add("\\n\"], \"active\": ", active, ", \"parent\": null, \"nested\": {\"depth\": [0, [1, [2]]]}}");
+    }
+    text += "\n]\n";
+    return text;
+}
+
+void parse(benchmark::State& state) {
+    const std::string input = make_json(static_cast<std::size_t>(state.range(0)) << 20);
+
+    torv::set_call_limit(std::numeric_limits<std::size_t>::max());
+    std::size_t calls = 0;
+    {
+        State counting(input);
+        if (!json(counting)) state.SkipWithError("the input does not parse");
+        calls = counting.call_limit_tracker().depth_and_limit->first;
+    }
+    torv::set_call_limit(0);
+
+    std::size_t tokens = 0;
+    std::size_t parse_allocations = 0;
+    for (auto _ : state) {
+        const std::size_t before = allocations;
+        State parser(input);
+        const bool matched = json(parser);
+        parse_allocations = allocations - before;
+        benchmark::DoNotOptimize(matched);
+        tokens = parser.queue().size();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.size()));
+    state.counters["combinator_calls"] = static_cast<double>(calls);
+    state.counters["tokens"] = static_cast<double>(tokens);
+    state.counters["allocations"] = static_cast<double>(parse_allocations);
+}
+
+// Input sizes in MiB. A parse allocates the queue, the two rule lists and the stack's list of
+// snapshots once each, however many rules it attempts.
+BENCHMARK(parse)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
