@@ -317,11 +317,14 @@ TEST(ReaderTest, TreesDeeperThanTheLimitAreRefused) {
               too_deep_at(3, 3 + 2 + 4 * 4095 + 1 + 1));
 }
 
-TEST(ReaderTest, DeepNestingOfParenthesesAndPushIsRead) {
-    const std::size_t levels = 900;
-    const std::string text = repeated("!PUSH(", "", levels) + "a" + std::string(levels, ')');
-    const std::string result = body(text);
-    EXPECT_EQ(result.substr(0, 25), "NegativePredicate@3..5404");
+TEST(ReaderTest, NestingAsDeepAsTheGrammarAllowsIsRead) {
+    const std::size_t levels = torv_meta::parser::grammar::max_nesting_depth - 1;
+    const std::string closing(levels, ')');
+    const std::string predicates = body(repeated("!(", "", levels) + "a" + closing);
+    EXPECT_EQ(predicates.substr(0, 25),
+              "NegativePredicate@3.." + std::to_string(3 + 3 * levels + 1));
+    const std::string pushes = body(repeated("PUSH(", "", levels) + "a" + closing);
+    EXPECT_EQ(pushes.substr(0, 12), "Push@3.." + std::to_string(3 + 5 * levels + 1));
 }
 
 TEST(ReaderTest, ExpressionsAndTermsReadDirectly) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <memory>
 #include <system_error>
 #include <utility>
 
@@ -16,9 +17,10 @@ using grammar::Rule;
 using Pair = torv::Pair<Rule>;
 using Pairs = torv::Pairs<Rule>;
 
-// A node with the number of levels of its tree (a leaf is one level).
+// A node, boxed as its parent will hold it, with the number of levels of its tree (a leaf is
+// one level).
 struct Built {
-    ParserNode node;
+    std::unique_ptr<ParserNode> node;
     std::size_t depth;
 };
 
@@ -43,7 +45,7 @@ torv::Span span_between(std::size_t start, const torv::Span& last) {
 }
 
 Read leaf(ParserExpr expr, const torv::Span& span) {
-    return torv::Ok(Built{ParserNode{std::move(expr), span}, 1});
+    return torv::Ok(Built{tree::box<ParserNode>(ParserNode{std::move(expr), span}), 1});
 }
 
 Read too_deep(const torv::Span& span) {
@@ -55,20 +57,18 @@ Read too_deep(const torv::Span& span) {
 template <template <class> class Kind, class... Counts>
 Read wrap(Built inner, const torv::Span& span, Counts... counts) {
     if (inner.depth >= MAX_EXPRESSION_DEPTH) return too_deep(span);
-    return torv::Ok(Built{
-        ParserNode{Kind<ParserNode>{tree::box<ParserNode>(std::move(inner.node)), counts...}, span},
-        inner.depth + 1});
+    Kind<ParserNode> kind{std::move(inner.node), counts...};
+    return torv::Ok(
+        Built{tree::box<ParserNode>(ParserNode{std::move(kind), span}), inner.depth + 1});
 }
 
 template <template <class> class Kind>
 Read combine(Built lhs, Built rhs) {
-    const torv::Span span = span_between(lhs.node.span.start(), rhs.node.span);
+    const torv::Span span = span_between(lhs.node->span.start(), rhs.node->span);
     const std::size_t depth = std::max(lhs.depth, rhs.depth);
     if (depth >= MAX_EXPRESSION_DEPTH) return too_deep(span);
-    return torv::Ok(Built{ParserNode{Kind<ParserNode>{tree::box<ParserNode>(std::move(lhs.node)),
-                                                      tree::box<ParserNode>(std::move(rhs.node))},
-                                     span},
-                          depth + 1});
+    Kind<ParserNode> kind{std::move(lhs.node), std::move(rhs.node)};
+    return torv::Ok(Built{tree::box<ParserNode>(ParserNode{std::move(kind), span}), depth + 1});
 }
 
 // The decimal number of a `number` or `integer` pair, refused with `overflow` when it does not
@@ -79,7 +79,8 @@ torv::Result<T, Errors> read_number(const Pair& pair, const char* overflow) {
     const char* end = text.data() + text.size();
     T value{};
     const auto [ptr, error] = std::from_chars(text.data(), end, value);
-    if (error == std::errc::result_out_of_range) return torv::Err(error_at(pair.as_span(), overflow));
+    if (error == std::errc::result_out_of_range)
+        return torv::Err(error_at(pair.as_span(), overflow));
     if (error != std::errc() || ptr != end) torv::unreachable();
     return torv::Ok(value);
 }
@@ -92,21 +93,21 @@ torv::Result<std::uint32_t, Errors> read_count(const Pair& number, bool zero_all
     return count;
 }
 
-std::string strip_quotes(const std::string& decoded) {
-    if (decoded.size() < 2) torv::unreachable();
-    return decoded.substr(1, decoded.size() - 2);
+// A quoted literal's text, decoded and without its quotes; the derive fails with `failure`
+// when an escape decodes to nothing.
+std::string read_quoted(const Pair& literal, const char* failure) {
+    const std::optional<std::string> decoded = unescape(literal.as_str());
+    if (!decoded) throw torv::Panic(failure);
+    if (decoded->size() < 2) torv::unreachable();
+    return decoded->substr(1, decoded->size() - 2);
 }
 
 std::string read_string(const Pair& string) {
-    const std::optional<std::string> decoded = unescape(string.as_str());
-    if (!decoded) throw torv::Panic("incorrect string literal");
-    return strip_quotes(*decoded);
+    return read_quoted(string, "incorrect string literal");
 }
 
-std::string read_char(const Pair& character) {
-    const std::optional<std::string> decoded = unescape(character.as_str());
-    if (!decoded) throw torv::Panic("incorrect char literal");
-    return strip_quotes(*decoded);
+torv::Result<std::int32_t, Errors> read_peek_bound(const Pair& integer) {
+    return read_number<std::int32_t>(integer, "number cannot overflow i32");
 }
 
 Read read_peek_slice(const Pair& pair) {
@@ -116,7 +117,7 @@ Read read_peek_slice(const Pair& pair) {
     const Pair first = next_pair(inner);
     switch (first.as_rule()) {
         case Rule::integer: {
-            auto value = read_number<std::int32_t>(first, "number cannot overflow i32");
+            auto value = read_peek_bound(first);
             if (value.is_err()) return torv::Err(std::move(value).error());
             start = value.value();
             next_pair(inner);  // `..`
@@ -130,7 +131,7 @@ Read read_peek_slice(const Pair& pair) {
     switch (second.as_rule()) {
         case Rule::closing_brack: break;
         case Rule::integer: {
-            auto value = read_number<std::int32_t>(second, "number cannot overflow i32");
+            auto value = read_peek_bound(second);
             if (value.is_err()) return torv::Err(std::move(value).error());
             end = value.value();
             break;
@@ -140,23 +141,15 @@ Read read_peek_slice(const Pair& pair) {
     return leaf(tree::PeekSlice{start, end}, pair.as_span());
 }
 
-Read read_expr(Pairs pairs, const MetaPratt& pratt);
-
-Read read_primary(const Pair& pair, const MetaPratt& pratt) {
+// The primaries that hold no expression of their own.
+[[gnu::noinline]] Read read_terminal(const Pair& pair) {
     switch (pair.as_rule()) {
-        case Rule::expression: return read_expr(pair.into_inner(), pratt);
-        case Rule::_push: {
-            Pairs inner = pair.into_inner();
-            next_pair(inner);  // `(`
-            Read pushed = read_expr(next_pair(inner).into_inner(), pratt);
-            if (pushed.is_err()) return pushed;
-            const torv::Span span = span_between(pair.as_span().start(), pushed.value().node.span);
-            return wrap<tree::Push>(std::move(pushed).value(), span);
-        }
         case Rule::_push_literal:
-            return torv::Err(error_at(pair.as_span(), "PUSH_LITERAL requires feature grammar-extras"));
+            return torv::Err(
+                error_at(pair.as_span(), "PUSH_LITERAL requires feature grammar-extras"));
         case Rule::peek_slice: return read_peek_slice(pair);
-        case Rule::identifier: return leaf(tree::Identifier{std::string(pair.as_str())}, pair.as_span());
+        case Rule::identifier:
+            return leaf(tree::Identifier{std::string(pair.as_str())}, pair.as_span());
         case Rule::string: return leaf(tree::Literal{read_string(pair)}, pair.as_span());
         case Rule::insensitive_string: {
             Pairs inner = pair.into_inner();
@@ -167,19 +160,47 @@ Read read_primary(const Pair& pair, const MetaPratt& pratt) {
             const Pair first = next_pair(inner);
             next_pair(inner);  // `..`
             const Pair last = next_pair(inner);
-            std::string start = read_char(first);
-            return leaf(tree::Range{std::move(start), read_char(last)},
+            std::string start = read_quoted(first, "incorrect char literal");
+            return leaf(tree::Range{std::move(start), read_quoted(last, "incorrect char literal")},
                         span_between(first.as_span().start(), last.as_span()));
         }
-        default: torv::unreachable("other rule: " + std::string(grammar::rule_name(pair.as_rule())));
+        default:
+            torv::unreachable("other rule: " + std::string(grammar::rule_name(pair.as_rule())));
     }
 }
 
-Read postfix_callback(Built node, const Pair& op) {
-    const torv::Span span = span_between(node.node.span.start(), op.as_span());
+[[gnu::noinline]] Read push_node(const Pair& push, Read pushed) {
+    if (pushed.is_err()) return pushed;
+    const torv::Span span = span_between(push.as_span().start(), pushed.value().node->span);
+    return wrap<tree::Push>(std::move(pushed).value(), span);
+}
+
+Read read_expr(Pairs pairs, const MetaPratt& pratt);
+
+[[gnu::noinline]] Pairs inner_pairs(const Pair& pair) { return pair.into_inner(); }
+
+// The inner pairs of the expression in `PUSH(...)`.
+[[gnu::noinline]] Pairs pushed_pairs(const Pair& push) {
+    Pairs inner = push.into_inner();
+    next_pair(inner);  // `(`
+    return next_pair(inner).into_inner();
+}
+
+// Nesting (parentheses, PUSH) recurses through read_primary, read_expr and read_unaries; the
+// work around it is kept in functions of their own so that each level's frames stay small.
+Read read_primary(const Pair& pair, const MetaPratt& pratt) {
+    switch (pair.as_rule()) {
+        case Rule::expression: return read_expr(inner_pairs(pair), pratt);
+        case Rule::_push: return push_node(pair, read_expr(pushed_pairs(pair), pratt));
+        default: return read_terminal(pair);
+    }
+}
+
+[[gnu::noinline]] Read postfix_callback(Built node, const Pair& op) {
+    const torv::Span span = span_between(node.node->span.start(), op.as_span());
     switch (op.as_rule()) {
         case Rule::closing_paren:
-            node.node.span = span;
+            node.node->span = span;
             return torv::Ok(std::move(node));
         case Rule::optional_operator: return wrap<tree::Optional>(std::move(node), span);
         case Rule::repeat_operator: return wrap<tree::Repeat>(std::move(node), span);
@@ -226,8 +247,33 @@ struct Opening {
     std::size_t start;
 };
 
-// Reads a term without recursing per prefix operator: the openings are set aside, the primary
-// and its postfix operators are read, then the openings are applied from the innermost out.
+// The operators of a term applied to what its primary gave: the postfix operators left to
+// right, then the openings from the innermost out.
+[[gnu::noinline]] Read apply_operators(Read read, Pairs& pairs, std::vector<Opening>& openings) {
+    while (read.is_ok()) {
+        const std::optional<Pair> op = pairs.next();
+        if (!op) break;
+        read = postfix_callback(std::move(read).value(), *op);
+    }
+    while (read.is_ok() && !openings.empty()) {
+        const Opening opening = openings.back();
+        openings.pop_back();
+        Built inner = std::move(read).value();
+        const torv::Span span = span_between(opening.start, inner.node->span);
+        if (opening.rule == Rule::opening_paren) {
+            inner.node->span = span;
+            read = torv::Ok(std::move(inner));
+        } else if (opening.rule == Rule::positive_predicate_operator) {
+            read = wrap<tree::PositivePredicate>(std::move(inner), span);
+        } else {
+            read = wrap<tree::NegativePredicate>(std::move(inner), span);
+        }
+    }
+    return read;
+}
+
+// Reads a term without a call per prefix operator: the openings are set aside until the
+// primary has been read.
 Read read_unaries(Pairs pairs, const MetaPratt& pratt) {
     std::vector<Opening> openings;
     for (;;) {
@@ -238,35 +284,15 @@ Read read_unaries(Pairs pairs, const MetaPratt& pratt) {
             openings.push_back(Opening{rule, pair.as_span().start()});
             continue;
         }
-        Read read = read_primary(pair, pratt);
-        while (read.is_ok()) {
-            const std::optional<Pair> op = pairs.next();
-            if (!op) break;
-            read = postfix_callback(std::move(read).value(), *op);
-        }
-        while (read.is_ok() && !openings.empty()) {
-            const Opening opening = openings.back();
-            openings.pop_back();
-            Built inner = std::move(read).value();
-            const torv::Span span = span_between(opening.start, inner.node.span);
-            if (opening.rule == Rule::opening_paren) {
-                inner.node.span = span;
-                read = torv::Ok(std::move(inner));
-            } else if (opening.rule == Rule::positive_predicate_operator) {
-                read = wrap<tree::PositivePredicate>(std::move(inner), span);
-            } else {
-                read = wrap<tree::NegativePredicate>(std::move(inner), span);
-            }
-        }
-        return read;
+        return apply_operators(read_primary(pair, pratt), pairs, openings);
     }
 }
 
 Read primary_callback(const Pair& term, const MetaPratt& pratt) {
-    return read_unaries(term.into_inner(), pratt);
+    return read_unaries(inner_pairs(term), pratt);
 }
 
-Read infix_callback(Read lhs, const Pair& op, Read rhs) {
+[[gnu::noinline]] Read infix_callback(Read lhs, const Pair& op, Read rhs) {
     if (lhs.is_err()) return lhs;
     if (rhs.is_err()) return rhs;
     switch (op.as_rule()) {
@@ -291,7 +317,7 @@ Read read_expr(Pairs pairs, const MetaPratt& pratt) {
 
 torv::Result<ParserNode, Errors> without_depth(Read read) {
     if (read.is_err()) return torv::Err(std::move(read).error());
-    return torv::Ok(std::move(std::move(read).value().node));
+    return torv::Ok(std::move(*read.value().node));
 }
 
 ast::RuleType rule_type_of(const Pair& modifier) {

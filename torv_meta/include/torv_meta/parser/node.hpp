@@ -52,8 +52,8 @@ private:
         if (auto item = f(node)) found.push_back(std::move(*item));
         std::visit(
             [&](const auto& kind) {
-                tree::for_each_child(kind,
-                                     [&](const ParserNode& child) { filter_internal(child, f, found); });
+                tree::for_each_child(
+                    kind, [&](const ParserNode& child) { filter_internal(child, f, found); });
             },
             node.expr);
     }
