@@ -64,9 +64,11 @@ bool is_non_progressing(const ParserExpr& expr, const RuleMap& rules,
                         const std::vector<std::string>& trace);
 
 // How many nested rule references one left-recursion walk follows before it gives up on its
-// rule with an error at the reference that would go deeper.
+// rule with the error "rule {}: left-recursion check exceeds 1000 nested rule references" at
+// the reference that would go deeper.
 inline constexpr std::size_t MAX_LEFT_RECURSION_DEPTH = 1000;
-// Longer left-recursion chains are written with their middle left out.
+// A left-recursion chain of more names is written with its first and last 6 names around
+// "...".
 inline constexpr std::size_t MAX_CHAIN_NAMES = 12;
 
 // At most one left-recursion error per rule of `rules`.

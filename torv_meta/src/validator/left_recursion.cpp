@@ -13,7 +13,8 @@
 // - A rule whose expansion ended without an error is not expanded again in the same walk. Were
 //   a later expansion to find a path back to s, that path must pass through a rule that was on
 //   the trace at the first expansion and is off it now; the last such rule on the path had
-//   finished its own expansion without an error, although the rest of the path led it to s.
+//   finished its own expansion without an error, although the rest of the path, which avoids
+//   that rule's trace, led it to s.
 // - Only the rules from which s can be reached in the left-reference graph (an edge from each
 //   rule to the rules that its walk step expands) can lead back to s, so references to other
 //   rules are not expanded. A walk from s's own body meets only rules reachable from s, so
@@ -23,8 +24,6 @@
 // the call stack.
 namespace torv_meta::validator {
 namespace {
-
-using Id = RuleGraph::Id;
 
 // Whether the walk goes past `lhs` to the right side of a sequence in the body of `rule`.
 bool lets_through(RuleGraph& graph, const ParserNode& lhs, Id rule) {
