@@ -169,6 +169,8 @@ TEST(Validator, TreeErrors) {
         {R"(WHITESPACE = { ""* })",
          {{REPEAT_FAILS, 15, 18}, {"WHITESPACE cannot fail and will repeat infinitely", 15, 18}}},
         {R"(a = { a ~ "x" })", {{left_recursive("a", "a -> a"), 6, 7}}},
+        // A parenthesized reference is named without its parentheses, located with them.
+        {R"(a = { (a) ~ "x" })", {{left_recursive("a", "a -> a"), 6, 9}}},
         {R"(a = { "x"? ~ a })", {{left_recursive("a", "a -> a"), 13, 14}}},
         {R"(a = { !"x" ~ a })", {{left_recursive("a", "a -> a"), 13, 14}}},
         {R"(a = { "x" ~ a })", {}},
@@ -298,7 +300,7 @@ std::optional<Found> direct_check_expr(const ParserNode& node, const RuleMap& ru
                     std::string chain;
                     for (const std::string& name : trace) chain += name + " -> ";
                     chain += kind.name;
-                    return Found{left_recursive(node.span.as_str(), chain), node.span.start(),
+                    return Found{left_recursive(kind.name, chain), node.span.start(),
                                  node.span.end()};
                 }
                 if (std::find(trace.begin(), trace.end(), kind.name) != trace.end())

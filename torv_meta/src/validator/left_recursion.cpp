@@ -185,7 +185,8 @@ public:
             const LeftReference reference = (*frame.references)[frame.met++];
             const std::string_view name = as_identifier(*reference.node)->name;
             if (start_rule ? reference.target == *start_rule : name == start) {
-                return custom_error("rule " + std::string(reference.node->span.as_str()) +
+                // The reference by its name: its span also covers parentheses around it.
+                return custom_error("rule " + std::string(name) +
                                         " is left-recursive (" + chain_text(trace, name) +
                                         "); torv::pratt_parser might be useful in this case",
                                     reference.node->span);
