@@ -192,7 +192,8 @@ TEST(ReaderTest, RepetitionCounts) {
         {"x{ 2 , 3 }", R"(RepeatMinMax@3..13(Identifier("x")@3..4, 2, 3))"},
         {"x{,3}", R"(RepeatMax@3..8(Identifier("x")@3..4, 3))"},
         {"x{007}", R"(RepeatExact@3..9(Identifier("x")@3..4, 7))"},
-        {"x{4294967295}", R"(RepeatExact@3..16(Identifier("x")@3..4, 4294967295))"},
+        {"x{1024}", R"(RepeatExact@3..10(Identifier("x")@3..4, 1024))"},
+        {"x{4294967295,2}", R"(RepeatMinMax@3..18(Identifier("x")@3..4, 4294967295, 2))"},
         {"x{2}{3,}",
          R"(RepeatMin@3..11(RepeatExact@3..7(Identifier("x")@3..4, 2), 3))"},
     });
@@ -238,6 +239,32 @@ TEST(ReaderTest, RefusalsAreLocatedAtTheOffendingText) {
         {"PEEK[2147483648..]", "number cannot overflow i32@8..18"},
         {"PEEK[..-2147483649]", "number cannot overflow i32@10..21"},
     });
+}
+
+TEST(ReaderTest, RepetitionsUnrollWithinBounds) {
+    const std::string too_many = "repetitions unroll into more than 100000 copied expressions";
+    expect_bodies({
+        {"x{4294967295}", "cannot repeat more than 1024 times@5..15"},
+        {"x{1025}", "cannot repeat more than 1024 times@5..9"},
+        {"x{1025,}", "cannot repeat more than 1024 times@5..9"},
+        {"x{,1025}", "cannot repeat more than 1024 times@6..10"},
+        {"x{1,1025}", "cannot repeat more than 1024 times@7..11"},
+        {"x{4294967296,1025}", "number cannot overflow u32@5..15"},
+        // Nested counts multiply: 1000 copies of a chain of 200 items.
+        {"(x{200}){1000}", too_many + "@3..17"},
+        // Every `+` doubles what it holds.
+        {"x++++++++++++++++++", too_many + "@3..22"},
+        {"x{1000} ~ (y ~ z){1000}", R"(Sequence@3..26(RepeatExact@3..10(Identifier("x")@3..4, 1000), RepeatExact@13..26(Sequence@14..20(Identifier("y")@14..15, Identifier("z")@18..19), 1000)))"},
+    });
+    // The bound holds for the whole grammar: the rule that takes it past is refused.
+    std::string grammar;
+    for (int i = 0; i < 60; ++i) {
+        grammar += 'r';
+        grammar += std::to_string(i);
+        grammar += " = { x{1000} ~ y{1000} }\n";
+    }
+    const std::string message = read(grammar);
+    EXPECT_EQ(message.substr(0, too_many.size()), too_many) << message;
 }
 
 TEST(ReaderTest, TheFirstRefusalInTextOrderWins) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,13 @@ using MetaPratt = torv::PrattParser<grammar::Rule>;
 // The deepest ParserNode tree that the reader builds (a leaf is one level). Every later stage
 // walks the trees recursively, so a deeper body is refused with a located error.
 inline constexpr std::size_t MAX_EXPRESSION_DEPTH = 4096;
+
+// Counted repetitions are unrolled into copies of their expression before code is generated,
+// so the reader bounds them: no count above MAX_REPEAT_COUNT (a `{n,}` unrolls into n + 1
+// items), and no more than MAX_UNROLLED_EXPRESSIONS expressions added by unrolling in a whole
+// grammar (nested counts multiply).
+inline constexpr std::uint32_t MAX_REPEAT_COUNT = 1024;
+inline constexpr std::uint64_t MAX_UNROLLED_EXPRESSIONS = 100000;
 
 // The pairs of `rule` over `text`, or the one error of the grammar-language parser.
 torv::Result<torv::Pairs<grammar::Rule>, torv::Error<grammar::Rule>> parse(grammar::Rule rule,

@@ -9,6 +9,8 @@
 
 #include <torv/panic.hpp>
 
+#include "unrolled_size.hpp"
+
 namespace torv_meta::parser {
 
 namespace {
@@ -85,11 +87,19 @@ torv::Result<T, Errors> read_number(const Pair& pair, const char* overflow) {
     return torv::Ok(value);
 }
 
-// A repetition count; a zero refused unless `zero_allowed`.
-torv::Result<std::uint32_t, Errors> read_count(const Pair& number, bool zero_allowed) {
+enum class Count : std::uint8_t { Unrolled, OnlyCompared };
+
+// A repetition count; a zero refused unless `zero_allowed`, and a count that is unrolled into
+// copies refused above MAX_REPEAT_COUNT.
+torv::Result<std::uint32_t, Errors> read_count(const Pair& number, bool zero_allowed,
+                                               Count use = Count::Unrolled) {
     auto count = read_number<std::uint32_t>(number, "number cannot overflow u32");
-    if (count.is_ok() && count.value() == 0 && !zero_allowed)
+    if (count.is_err()) return count;
+    if (count.value() == 0 && !zero_allowed)
         return torv::Err(error_at(number.as_span(), "cannot repeat 0 times"));
+    if (use == Count::Unrolled && count.value() > MAX_REPEAT_COUNT)
+        return torv::Err(error_at(number.as_span(), "cannot repeat more than " +
+                                                        std::to_string(MAX_REPEAT_COUNT) + " times"));
     return count;
 }
 
@@ -230,7 +240,7 @@ Read read_primary(const Pair& pair, const MetaPratt& pratt) {
         case Rule::repeat_min_max: {
             Pairs inner = op.into_inner();
             next_pair(inner);  // `{`
-            auto min = read_count(next_pair(inner), true);
+            auto min = read_count(next_pair(inner), true, Count::OnlyCompared);
             if (min.is_err()) return torv::Err(std::move(min).error());
             next_pair(inner);  // `,`
             auto max = read_count(next_pair(inner), false);
@@ -357,12 +367,18 @@ torv::Result<std::vector<ParserRule>, Errors> consume_rules_with_spans(Pairs pai
             .op(torv::Op<Rule>::infix(Rule::choice_operator, torv::Associativity::Left))
             .op(torv::Op<Rule>::infix(Rule::sequence_operator, torv::Associativity::Left));
     std::vector<ParserRule> rules;
+    std::uint64_t unrolled = 0;
     for (const Pair& pair : pairs) {
         if (pair.as_rule() != Rule::grammar_rule) continue;
         const std::optional<Pair> first = pair.into_inner().peek();
         if (first && first->as_rule() == Rule::line_doc) continue;
         auto rule = rule_callback(pair, pratt);
         if (rule.is_err()) return torv::Err(std::move(rule).error());
+        if (auto error = add_unrolled_size(rule.value().node, unrolled)) {
+            Errors errors;
+            errors.push_back(std::move(*error));
+            return torv::Err(std::move(errors));
+        }
         rules.push_back(std::move(rule).value());
     }
     return torv::Ok(std::move(rules));
