@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include "meta_grammar.hpp"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -268,13 +267,8 @@ TEST(GrammarTest, AParseFromAnotherRuleMatchesAPrefix) {
 }
 
 TEST(GrammarTest, ParsesItsOwnGrammar) {
-    const auto path =
-        std::filesystem::path(TORV_FIXTURES_DIR).parent_path().parent_path() / "grammar/torv.torv";
-    std::ifstream file(path, std::ios::binary);
-    ASSERT_TRUE(file) << "cannot open the grammar file";
-    std::stringstream text;
-    text << file.rdbuf();
-    const std::string grammar = text.str();
+    const std::string grammar = meta_grammar_text();
+    ASSERT_FALSE(grammar.empty()) << "cannot read the grammar file";
     auto result = TorvParser::parse(Rule::grammar_rules, grammar);
     ASSERT_TRUE(result.is_ok()) << result.error();
     std::size_t rules = 0;

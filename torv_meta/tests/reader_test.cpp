@@ -314,34 +314,33 @@ std::string repeated(std::string_view item, std::string_view separator, std::siz
 }
 
 std::string too_deep_at(std::size_t start, std::size_t end) {
-    return "expression nested deeper than 4096 levels@" + std::to_string(start) + ".." +
-           std::to_string(end);
+    return "expression nested deeper than " + std::to_string(MAX_EXPRESSION_DEPTH) + " levels@" +
+           std::to_string(start) + ".." + std::to_string(end);
 }
 
 TEST(ReaderTest, TreesDeeperThanTheLimitAreRefused) {
-    ASSERT_EQ(MAX_EXPRESSION_DEPTH, 4096u);
+    const std::size_t limit = MAX_EXPRESSION_DEPTH;
     // A chain of n terms is n levels deep; term i stands at 4 * i in the body.
-    const std::string at_limit = body(repeated("a", " ~ ", MAX_EXPRESSION_DEPTH));
-    EXPECT_EQ(at_limit.substr(0, 14), "Sequence@3..16");
-    EXPECT_EQ(body(repeated("a", " ~ ", MAX_EXPRESSION_DEPTH + 1)),
-              too_deep_at(3, 3 + 4 * 4096 + 1));
-    EXPECT_EQ(body(repeated("a", " ~ ", 100000)), too_deep_at(3, 3 + 4 * 4096 + 1));
-    EXPECT_EQ(body(repeated("a", " | ", 100000)), too_deep_at(3, 3 + 4 * 4096 + 1));
+    const std::string at_limit = body(repeated("a", " ~ ", limit));
+    EXPECT_TRUE(at_limit.starts_with("Sequence@3.." + std::to_string(4 * limit) + "(")) << at_limit.substr(0, 30);
+    EXPECT_EQ(body(repeated("a", " ~ ", limit + 1)), too_deep_at(3, 3 + 4 * limit + 1));
+    EXPECT_EQ(body(repeated("a", " ~ ", 100000)), too_deep_at(3, 3 + 4 * limit + 1));
+    EXPECT_EQ(body(repeated("a", " | ", 100000)), too_deep_at(3, 3 + 4 * limit + 1));
 
-    // Prefix operators: the one 4096 places in from the primary crosses the limit.
+    // Prefix operators: the one `limit` places in from the primary crosses the limit.
     const std::size_t prefixes = 100000;
     EXPECT_EQ(body(std::string(prefixes, '!') + "a"),
-              too_deep_at(3 + prefixes - 4096, 3 + prefixes + 1));
+              too_deep_at(3 + prefixes - limit, 3 + prefixes + 1));
     EXPECT_EQ(body(std::string(prefixes, '&') + "a?"),
-              too_deep_at(3 + prefixes - 4095, 3 + prefixes + 2));
+              too_deep_at(3 + prefixes - (limit - 1), 3 + prefixes + 2));
 
-    // Postfix operators: the 4096th one crosses it.
-    EXPECT_EQ(body("a" + std::string(100000, '?')), too_deep_at(3, 3 + 4097));
+    // Postfix operators: the limit-th one crosses it.
+    EXPECT_EQ(body("a" + std::string(100000, '?')), too_deep_at(3, 3 + limit + 1));
 
     // Levels inside parentheses count as well.
-    EXPECT_EQ(body("(" + repeated("a", " ~ ", 4095) + ")?").substr(0, 11), "Optional@3.");
-    EXPECT_EQ(body("!(" + repeated("a", " ~ ", 4096) + ")"),
-              too_deep_at(3, 3 + 2 + 4 * 4095 + 1 + 1));
+    EXPECT_EQ(body("(" + repeated("a", " ~ ", limit - 1) + ")?").substr(0, 11), "Optional@3.");
+    EXPECT_EQ(body("!(" + repeated("a", " ~ ", limit) + ")"),
+              too_deep_at(3, 3 + 2 + 4 * (limit - 1) + 1 + 1));
 }
 
 TEST(ReaderTest, NestingAsDeepAsTheGrammarAllowsIsRead) {

@@ -31,7 +31,7 @@ using MetaPratt = torv::PrattParser<grammar::Rule>;
 
 // The deepest ParserNode tree that the reader builds (a leaf is one level). Every later stage
 // walks the trees recursively, so a deeper body is refused with a located error.
-inline constexpr std::size_t MAX_EXPRESSION_DEPTH = 4096;
+inline constexpr std::size_t MAX_EXPRESSION_DEPTH = 2048;
 
 // Counted repetitions are unrolled into copies of their expression before code is generated,
 // so the reader bounds them: no count above MAX_REPEAT_COUNT (a `{n,}` unrolls into n + 1
