@@ -58,9 +58,15 @@ TEST(FrontEnd, DeepAndLongExpressionsPassEveryStage) {
     for (std::size_t i = 1; i < depth; ++i) chain += " ~ \"x\"";
     chain += " }\nb = { ";
     chain += std::string(depth / 2, '!') + "\"y\"" + std::string(depth / 2 - 1, '?') + " }";
+    // And the deepest nesting the grammar parser accepts.
+    const std::size_t levels = parser::grammar::max_nesting_depth - 1;
+    chain += "\nc = { " + std::string(levels, '(') + "\"z\"" + std::string(levels, ')') + " }";
+    std::string pushes = "\nd = { ";
+    for (std::size_t i = 0; i < levels; ++i) pushes += "PUSH(";
+    chain += pushes + "\"z\"" + std::string(levels, ')') + " }";
     const auto rules = front_end(chain);
     ASSERT_EQ(rules.count("error"), 0u) << rules.at("error");
-    EXPECT_EQ(rules.size(), 2u);
+    EXPECT_EQ(rules.size(), 4u);
 }
 
 }  // namespace

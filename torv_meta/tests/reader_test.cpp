@@ -347,10 +347,11 @@ TEST(ReaderTest, NestingAsDeepAsTheGrammarAllowsIsRead) {
     const std::size_t levels = torv_meta::parser::grammar::max_nesting_depth - 1;
     const std::string closing(levels, ')');
     const std::string predicates = body(repeated("!(", "", levels) + "a" + closing);
-    EXPECT_EQ(predicates.substr(0, 25),
-              "NegativePredicate@3.." + std::to_string(3 + 3 * levels + 1));
+    EXPECT_TRUE(predicates.starts_with("NegativePredicate@3.." + std::to_string(3 + 3 * levels + 1) + "("))
+        << predicates.substr(0, 40);
     const std::string pushes = body(repeated("PUSH(", "", levels) + "a" + closing);
-    EXPECT_EQ(pushes.substr(0, 12), "Push@3.." + std::to_string(3 + 5 * levels + 1));
+    EXPECT_TRUE(pushes.starts_with("Push@3.." + std::to_string(3 + 5 * levels + 1) + "("))
+        << pushes.substr(0, 40);
 }
 
 TEST(ReaderTest, ExpressionsAndTermsReadDirectly) {
