@@ -285,6 +285,18 @@ TEST(ReaderTest, TheFirstRefusalInTextOrderWins) {
               "cannot repeat 0 times@19..20");
 }
 
+TEST(ReaderTest, GrammarTextMustBeUtf8) {
+    const std::string text = "a = { \"\xFF\" }";
+    auto parsed = parser::parse(Rule::grammar_rules, text);
+    ASSERT_TRUE(parsed.is_err());
+    EXPECT_EQ(parsed.error().format(),
+              " --> 1:8\n  |\n1 | a = { \"\uFFFD\" }\n  |        ^---\n  |\n"
+              "  = grammar text is not valid UTF-8");
+    // A truncated character at the very end.
+    EXPECT_EQ(parser::parse(Rule::grammar_rules, "a = { \"\xC3").error().start(),
+              (torv::LineCol{1, 8}));
+}
+
 TEST(ReaderTest, UndecodableLiteralsFailTheDerive) {
     EXPECT_PANIC(body(R"("\u{D800}")"), "incorrect string literal");
     EXPECT_PANIC(body(R"("\u{110000}")"), "incorrect string literal");

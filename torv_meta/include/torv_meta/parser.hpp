@@ -40,7 +40,8 @@ inline constexpr std::size_t MAX_EXPRESSION_DEPTH = 2048;
 inline constexpr std::uint32_t MAX_REPEAT_COUNT = 1024;
 inline constexpr std::uint64_t MAX_UNROLLED_EXPRESSIONS = 100000;
 
-// The pairs of `rule` over `text`, or the one error of the grammar-language parser.
+// The pairs of `rule` over `text`, or the one error of the grammar-language parser; a text
+// that is not valid UTF-8 is refused at its first malformed byte.
 torv::Result<torv::Pairs<grammar::Rule>, torv::Error<grammar::Rule>> parse(grammar::Rule rule,
                                                                            std::string_view text);
 

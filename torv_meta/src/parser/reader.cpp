@@ -8,6 +8,7 @@
 #include <utility>
 
 #include <torv/panic.hpp>
+#include <torv/utf8.hpp>
 
 #include "unrolled_size.hpp"
 
@@ -358,6 +359,11 @@ torv::Result<ParserRule, Errors> rule_callback(const Pair& rule, const MetaPratt
 }  // namespace
 
 torv::Result<torv::Pairs<Rule>, torv::Error<Rule>> parse(Rule rule, std::string_view text) {
+    if (const std::optional<std::size_t> invalid = torv::utf8::first_invalid(text)) {
+        return torv::Err(torv::Error<Rule>::new_from_pos(
+            torv::ErrorVariant<Rule>::custom("grammar text is not valid UTF-8"),
+            torv::Position::new_internal(text, *invalid)));
+    }
     return grammar::TorvParser::parse(rule, text);
 }
 
