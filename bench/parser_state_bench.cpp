@@ -237,7 +237,7 @@ void parse(benchmark::State& state) {
     {
         State counting(input);
         if (!json(counting)) state.SkipWithError("the input does not parse");
-        calls = counting.call_limit_tracker().depth_and_limit->first;
+        calls = counting.call_limit_tracker().depth_and_limit()->first;
     }
     torv::set_call_limit(0);
 

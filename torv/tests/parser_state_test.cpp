@@ -451,7 +451,7 @@ struct CallLimit : ::testing::Test {
 
 TEST_F(CallLimit, NoLimitByDefault) {
     State state("12");
-    EXPECT_FALSE(state.call_limit_tracker().depth_and_limit.has_value());
+    EXPECT_FALSE(state.call_limit_tracker().depth_and_limit().has_value());
     EXPECT_TRUE(list(state));
     EXPECT_FALSE(state.reached_call_limit());
 }
@@ -477,7 +477,7 @@ TEST_F(CallLimit, StopsAParse) {
     set_call_limit(1'000'000);
     State counting(input);
     ASSERT_TRUE(list(counting));
-    const std::size_t calls = counting.call_limit_tracker().depth_and_limit->first;
+    const std::size_t calls = counting.call_limit_tracker().depth_and_limit()->first;
 
     set_call_limit(calls);
     State enough(input);

@@ -45,24 +45,34 @@ inline std::atomic<std::size_t> CALL_LIMIT{0};
 inline void set_call_limit(std::size_t limit) { CALL_LIMIT.store(limit, std::memory_order_relaxed); }
 
 // Counts the combinator calls of one parse against the limit in force when it was made.
+// Without a limit the threshold is one no parse can reach, so that a call costs one compare.
 class CallLimitTracker {
 public:
-    CallLimitTracker() {
-        const std::size_t limit = CALL_LIMIT.load(std::memory_order_relaxed);
-        if (limit != 0) depth_and_limit.emplace(0, limit);
+    CallLimitTracker() : limit_(CALL_LIMIT.load(std::memory_order_relaxed)) {
+        if (limit_ != 0) threshold_ = limit_;
     }
 
-    bool limit_reached() const noexcept {
-        return depth_and_limit.has_value() && depth_and_limit->first >= depth_and_limit->second;
-    }
+    bool limit_reached() const noexcept { return calls_ >= threshold_; }
 
-    void increment_depth() noexcept {
-        if (depth_and_limit.has_value()) ++depth_and_limit->first;
-    }
+    void increment_depth() noexcept { ++calls_; }
 
     // (calls so far, limit), or nothing without a limit.
-    std::optional<std::pair<std::size_t, std::size_t>> depth_and_limit;
+    std::optional<std::pair<std::size_t, std::size_t>> depth_and_limit() const noexcept {
+        if (limit_ == 0) return std::nullopt;
+        return std::pair{calls_, limit_};
+    }
+
+private:
+    std::size_t limit_;
+    std::size_t calls_ = 0;
+    std::size_t threshold_ = SIZE_MAX;
 };
+
+namespace detail {
+// Asks the system to back the whole 2 MiB pages inside [data, data + bytes) with huge pages,
+// so that filling a large token queue takes a few hundred page faults instead of one per 4 KiB.
+void advise_huge_pages(void* data, std::size_t bytes) noexcept;
+}  // namespace detail
 
 // The mutable state of one parse over one input text: the position, the token queue, the
 // record of the farthest rule attempts, the match stack and the call counter. Rule functions
@@ -75,6 +85,7 @@ public:
 
     explicit ParserState(std::string_view input) : position_(Position::from_start(input)) {
         queue_.reserve(std::min(input.size(), max_reserved_tokens) + 16);
+        detail::advise_huge_pages(queue_.data(), queue_.capacity() * sizeof(Token));
         expected_rules_.reserve(16);
         unexpected_rules_.reserve(16);
     }
@@ -103,22 +114,24 @@ public:
     template <class F>
     [[nodiscard, gnu::always_inline]] bool rule(R rule, F&& body) {
         if (!inc_call_check_limit()) return false;
+        // The body leaves the atomicity and the lookahead mode as it found them.
+        const bool tokens = makes_tokens();
+        const bool negative = lookahead_ == Lookahead::Negative;
         const std::size_t start = position_.pos();
         const std::size_t index = queue_.size();
         const bool at_farthest = start == farthest_pos_;
         const std::size_t expected_index = at_farthest ? expected_rules_.size() : 0;
         const std::size_t unexpected_index = at_farthest ? unexpected_rules_.size() : 0;
-        if (makes_tokens()) queue_.push_back(Token::start(0, start));
-        const std::size_t attempts_before = attempts_at(start);
+        if (tokens) queue_.push_back(Token::start(0, start));
+        const std::size_t attempts_before = expected_index + unexpected_index;
         // Only the rule exit of the detailed record reads these.
         const bool detailed = parse_attempts_.enabled;
         const std::size_t start_stacks = detailed ? parse_attempts_.call_stacks_number() : 0;
         const std::size_t start_max_pos = detailed ? parse_attempts_.max_pos : 0;
 
         if (body(*this)) {
-            if (lookahead_ == Lookahead::Negative)
-                track(rule, start, expected_index, unexpected_index, attempts_before);
-            if (makes_tokens()) {
+            if (negative) track(rule, start, expected_index, unexpected_index, attempts_before);
+            if (tokens) {
                 if (index >= queue_.size() || !queue_[index].is_start()) unreachable();
                 queue_[index].set_end_index(queue_.size());
                 queue_.push_back(Token::end(index, rule, position_.pos()));
@@ -128,12 +141,12 @@ public:
             return true;
         }
 
-        if (lookahead_ != Lookahead::Negative) {
+        if (!negative) {
             track(rule, start, expected_index, unexpected_index, attempts_before);
             if (detailed) [[unlikely]]
                 record_rule_exit(rule, start_stacks, start_max_pos);
         }
-        if (makes_tokens()) truncate(queue_, index);
+        if (tokens) truncate(queue_, index);
         return false;
     }
 
@@ -229,37 +242,37 @@ public:
     [[nodiscard]] bool start_of_input() const noexcept { return position_.at_start(); }
     [[nodiscard]] bool end_of_input() const noexcept { return position_.at_end(); }
 
-    void checkpoint() { stack_.snapshot(); }
-    void restore() { stack_.restore(); }
+    [[gnu::always_inline]] void checkpoint() { stack_.snapshot(); }
+    [[gnu::always_inline]] void restore() { stack_.restore(); }
 
     // The number of rule attempts recorded at `pos`: all of them at the farthest position,
     // none elsewhere.
-    std::size_t attempts_at(std::size_t pos) const noexcept {
+    [[gnu::always_inline]] std::size_t attempts_at(std::size_t pos) const noexcept {
         return pos == farthest_pos_ ? expected_rules_.size() + unexpected_rules_.size() : 0;
     }
 
     // Records an attempt of `rule` begun at `pos`: expected when it failed outside a negative
     // lookahead, unexpected when it matched inside one. Only the farthest position is kept,
     // and a rule whose body recorded exactly one attempt there leaves that one in its place.
-    void track(R rule, std::size_t pos, std::size_t expected_index, std::size_t unexpected_index,
-               std::size_t attempts_before) {
+    [[gnu::always_inline]] void track(R rule, std::size_t pos, std::size_t expected_index,
+                                      std::size_t unexpected_index, std::size_t attempts_before) {
         if (atomicity_ == Atomicity::Atomic) return;
         const std::size_t now = attempts_at(pos);
         if (now > attempts_before && now - attempts_before == 1) return;
+        if (pos < farthest_pos_) return;
         if (pos == farthest_pos_) {
             truncate(expected_rules_, expected_index);
             truncate(unexpected_rules_, unexpected_index);
-        } else if (pos > farthest_pos_) {
-            expected_rules_.clear();
-            unexpected_rules_.clear();
+        } else {
+            truncate(expected_rules_, 0);
+            truncate(unexpected_rules_, 0);
             farthest_pos_ = pos;
         }
-        if (pos == farthest_pos_)
-            (lookahead_ == Lookahead::Negative ? unexpected_rules_ : expected_rules_).push_back(rule);
+        (lookahead_ == Lookahead::Negative ? unexpected_rules_ : expected_rules_).push_back(rule);
     }
 
     // Counts one combinator call; false once the call limit is reached.
-    [[nodiscard]] bool inc_call_check_limit() noexcept {
+    [[nodiscard, gnu::always_inline]] bool inc_call_check_limit() noexcept {
         if (call_limit_tracker_.limit_reached()) return false;
         call_limit_tracker_.increment_depth();
         return true;
@@ -288,13 +301,15 @@ private:
     // keeps a huge input that makes few tokens from asking for more address space than it needs.
     static constexpr std::size_t max_reserved_tokens = std::size_t{1} << 26;
 
-    bool makes_tokens() const noexcept {
+    [[gnu::always_inline]] bool makes_tokens() const noexcept {
         return lookahead_ == Lookahead::None && atomicity_ != Atomicity::Atomic;
     }
 
+    // Drops the entries from `length` on. Mostly none or one go, and pop_back, unlike erase or
+    // resize, is inlined even into the largest rule functions.
     template <class T>
-    static void truncate(std::vector<T>& items, std::size_t length) {
-        if (items.size() > length) items.erase(items.begin() + static_cast<std::ptrdiff_t>(length), items.end());
+    [[gnu::always_inline]] static void truncate(std::vector<T>& items, std::size_t length) {
+        while (items.size() > length) items.pop_back();
     }
 
     // Folds the call stacks recorded inside a rule under it, once the rule is left.

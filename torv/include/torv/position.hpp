@@ -55,7 +55,7 @@ public:
     }
 
     // Moves past `text` when the input continues with exactly its bytes.
-    bool match_string(std::string_view text) noexcept {
+    [[gnu::always_inline]] bool match_string(std::string_view text) noexcept {
         if (pos_ > input_.size() || text.size() > input_.size() - pos_) return false;
         if (text.size() != 0 && std::memcmp(input_.data() + pos_, text.data(), text.size()) != 0)
             return false;
@@ -64,7 +64,7 @@ public:
     }
 
     // Moves past one character in [low, high], both included.
-    bool match_range(char32_t low, char32_t high) {
+    [[gnu::always_inline]] bool match_range(char32_t low, char32_t high) {
         if (pos_ >= input_.size()) return false;
         const unsigned char lead = static_cast<unsigned char>(input_[pos_]);
         if (lead < 0x80) {

@@ -36,16 +36,29 @@ public:
         return top;
     }
 
-    void snapshot() { snapshots.push_back({items.size(), items.size()}); }
+    [[gnu::always_inline]] void snapshot() {
+        snapshots.push_back({items.size(), items.size()});
+    }
 
     // Brings `items` back to the last open snapshot and closes it; without one, empties `items`.
-    void restore() {
-        if (snapshots.empty()) {
+    [[gnu::always_inline]] void restore() {
+        if (snapshots.empty()) [[unlikely]] {
             items.clear();
             return;
         }
         const Snapshot last = snapshots.back();
         snapshots.pop_back();
+        // Mostly the stack is untouched since the snapshot.
+        if (items.size() != last.kept || last.length != last.kept) [[unlikely]]
+            restore_changed(last);
+    }
+
+    std::vector<T> items;
+    std::vector<T> popped;
+    std::vector<Snapshot> snapshots;
+
+private:
+    [[gnu::noinline]] void restore_changed(const Snapshot& last) {
         if (items.size() > last.kept)
             items.erase(items.begin() + static_cast<std::ptrdiff_t>(last.kept), items.end());
         if (last.length > last.kept) {
@@ -56,10 +69,6 @@ public:
             popped.erase(from, popped.end());
         }
     }
-
-    std::vector<T> items;
-    std::vector<T> popped;
-    std::vector<Snapshot> snapshots;
 };
 
 }  // namespace torv

@@ -161,9 +161,11 @@ bool repeat_skipping(State& state, E&& e) {
     });
 }
 
-// A rule whose whole program is one literal.
-bool symbol(State& state, Rule rule, std::string_view text) {
-    return state.rule(rule, [text](State& s) { return s.match_string(text); });
+// A rule whose whole program is one literal; inlined, so that the literal's length is known
+// where it is compared.
+[[gnu::always_inline]] inline bool symbol(State& state, Rule rule, std::string_view text) {
+    return state.rule(rule,
+                      [text](State& s) __attribute__((always_inline)) { return s.match_string(text); });
 }
 
 }  // namespace
