@@ -46,7 +46,8 @@ namespace detail {
 
 ReportSite site_from_pos(const Position& pos) {
     const bool breaks_visible = pos.match_char('\n') || pos.match_char('\r');
-    const std::string_view line = pos.line_of();
+    // A report is text: bytes of malformed UTF-8 are shown as U+FFFD, one column each.
+    const std::string line = utf8::with_replacements(pos.line_of());
     return ReportSite{
         offset_location::Pos{pos.pos()},
         line_col_location::Pos{pos.line_col()},
@@ -69,9 +70,9 @@ ReportSite site_from_span(const Span& span) {
     const LineCol start = span.start_pos().line_col();
 
     Lines lines = span.lines();
-    const std::string_view first_line = lines.next().value_or(std::string_view());
-    std::optional<std::string_view> last_line;
-    while (const std::optional<std::string_view> line = lines.next()) last_line = line;
+    const std::string first_line = utf8::with_replacements(lines.next().value_or(std::string_view()));
+    std::optional<std::string> last_line;
+    while (const std::optional<std::string_view> line = lines.next()) last_line = utf8::with_replacements(*line);
 
     const std::string_view text = span.as_str();
     const bool breaks_visible =
@@ -79,7 +80,7 @@ ReportSite site_from_span(const Span& span) {
     std::optional<std::string> end_line;
     // The end line takes the opposite treatment of the first: kept as it is when the breaks
     // are made visible in the first line, made visible otherwise.
-    if (last_line) end_line = breaks_visible ? std::string(*last_line) : visualize_whitespace(*last_line);
+    if (last_line) end_line = breaks_visible ? std::move(*last_line) : visualize_whitespace(*last_line);
     return ReportSite{
         offset_location::Span{span.start(), span.end()},
         line_col_location::Span{start, end},

@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
+#include "meta_grammar.hpp"
+
 #include <limits>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -269,20 +268,9 @@ TEST(GrammarTest, AParseFromAnotherRuleMatchesAPrefix) {
     EXPECT_EQ(outcome("x", Rule::EOI), "1:1 expected EOI");
 }
 
-// The grammar of the grammar language, torv_meta/grammar/torv.torv.
-std::string own_grammar() {
-    const auto path =
-        std::filesystem::path(TORV_FIXTURES_DIR).parent_path().parent_path() / "grammar/torv.torv";
-    std::ifstream file(path, std::ios::binary);
-    EXPECT_TRUE(file) << "cannot open the grammar file";
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 TEST(GrammarTest, ParsesItsOwnGrammar) {
-    const std::string grammar = own_grammar();
-    ASSERT_FALSE(grammar.empty());
+    const std::string grammar = meta_grammar_text();
+    ASSERT_FALSE(grammar.empty()) << "cannot read the grammar file";
     auto result = TorvParser::parse(Rule::grammar_rules, grammar);
     ASSERT_TRUE(result.is_ok()) << result.error();
     std::size_t rules = 0;
@@ -308,7 +296,7 @@ std::size_t combinator_calls(const std::string& text) {
 // the detailed record on, every skip runs in full. Both must count alike.
 TEST(CallLimitTest, SkipsOfNothingCountAsTheirWholeProgram) {
     const std::vector<std::string> texts = {
-        own_grammar(),
+        meta_grammar_text(),
         "a={b~c|d*}",
         "//! doc\n/// line\na = @{ \"x\" ~ 'a'..'z' } /* c /* n */ */ b = { a{2, 3} | !a ~ PUSH(a) }\r\n",
     };

@@ -1,6 +1,7 @@
 #include <torv_meta/optimizer.hpp>
 #include <torv_meta/optimizer/restorer.hpp>
 #include <torv_meta/optimizer/unroller.hpp>
+#include <torv_meta/parser.hpp>
 
 #include <gtest/gtest.h>
 
@@ -221,7 +222,7 @@ TEST(Restorer, ChildModifiesStateMarksTheRulesItVisits) {
 }
 
 TEST(Optimize, HandlesTheLargestUnrolledRepetition) {
-    const std::uint32_t count = unroller::max_unrolled_items;
+    const std::uint32_t count = torv_meta::parser::MAX_REPEAT_COUNT;
     const std::vector<OptimizedRule> result = optimize([&] {
         std::vector<Rule> rules;
         rules.push_back(atomic("word", exact(lit("ab"), count)));

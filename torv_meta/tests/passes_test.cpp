@@ -4,6 +4,7 @@
 #include <torv_meta/optimizer/rotater.hpp>
 #include <torv_meta/optimizer/skipper.hpp>
 #include <torv_meta/optimizer/unroller.hpp>
+#include <torv_meta/parser.hpp>
 
 #include <gtest/gtest.h>
 
@@ -156,7 +157,7 @@ TEST(Unroll, ReplacesCountedRepetitionsByChains) {
 }
 
 TEST(Unroll, ChainOfTheLargestCountHasOneItemPerRepetition) {
-    const std::uint32_t count = unroller::max_unrolled_items;
+    const std::uint32_t count = torv_meta::parser::MAX_REPEAT_COUNT;
     const Rule rule = unroller::unroll(Rule{"r", RuleType::Normal, between(id("e"), 1, count)});
     std::uint32_t items = 1;
     const Expr* rest = &rule.expr;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -61,15 +62,17 @@ inline std::size_t previous_boundary(std::string_view text, std::size_t offset) 
     return start;
 }
 
-// Whether the whole text is well-formed UTF-8.
-inline bool is_valid(std::string_view text) {
+// The offset of the first byte that does not start a well-formed character, if any.
+inline std::optional<std::size_t> first_invalid(std::string_view text) {
     for (std::size_t offset = 0; offset < text.size();) {
         const Decoded d = decode(text, offset);
-        if (d.ch == replacement && d.length == 1) return false;  // a real U+FFFD takes 3 bytes
+        if (d.ch == replacement && d.length == 1) return offset;  // a real U+FFFD takes 3 bytes
         offset += d.length;
     }
-    return true;
+    return std::nullopt;
 }
+
+inline bool is_valid(std::string_view text) { return !first_invalid(text).has_value(); }
 
 inline void append(std::string& out, char32_t ch) {
     if (ch < 0x80) {
@@ -87,6 +90,22 @@ inline void append(std::string& out, char32_t ch) {
         out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (ch & 0x3F));
     }
+}
+
+// The text with every byte that does not start a well-formed character replaced by U+FFFD.
+inline std::string with_replacements(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t offset = 0; offset < text.size();) {
+        const Decoded d = decode(text, offset);
+        if (d.ch == replacement && d.length == 1) {
+            append(out, replacement);
+        } else {
+            out.append(text.substr(offset, d.length));
+        }
+        offset += d.length;
+    }
+    return out;
 }
 
 }  // namespace torv::utf8

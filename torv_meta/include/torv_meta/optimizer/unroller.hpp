@@ -6,11 +6,8 @@
 
 namespace torv_meta::optimizer::unroller {
 
-// Most items per unrolled repetition: covers real counts ({64}, {1,255}) yet keeps chains shallow.
-inline constexpr std::uint32_t max_unrolled_items = 1024;
-
-// Replaces every one-or-more and counted repetition by a chain of copies of its expression;
-// every count in the rule must unroll into at most `max_unrolled_items` items.
+// Replaces every one-or-more and counted repetition by a chain of copies of its expression.
+// The rule reader bounds the counts (parser::MAX_REPEAT_COUNT) and what they unroll into.
 ast::Rule unroll(ast::Rule rule);
 
 }  // namespace torv_meta::optimizer::unroller

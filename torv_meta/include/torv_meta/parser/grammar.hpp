@@ -88,10 +88,10 @@ std::string_view rule_name(Rule rule) noexcept;
 
 // How deep expressions (parentheses, PUSH) and block comments may nest; each level costs
 // stack in this parser and in the later stages that walk the rule trees. Under the address
-// sanitizer a level of PUSH takes about 2 KiB of this parser's stack and a level of block
-// comments about 1 KiB, so the deepest text accepted needs about 3 MiB of the usual 8 MiB.
-// A text nested deeper fails with a located error at the first level beyond the limit.
-inline constexpr std::size_t max_nesting_depth = 1000;
+// sanitizer a level of PUSH takes about 2 KiB of this parser's stack and about 6 KiB of the
+// rule reader's, so the deepest text accepted stays far inside the usual 8 MiB; real grammars
+// nest a few levels. A text nested deeper fails with a located error at the first level beyond.
+inline constexpr std::size_t max_nesting_depth = 256;
 
 class TorvParser {
 public:
