@@ -268,7 +268,8 @@ public:
             truncate(unexpected_rules_, 0);
             farthest_pos_ = pos;
         }
-        (lookahead_ == Lookahead::Negative ? unexpected_rules_ : expected_rules_).push_back(rule);
+        // An rvalue: GCC inlines that overload of push_back where it leaves the other as a call.
+        (lookahead_ == Lookahead::Negative ? unexpected_rules_ : expected_rules_).push_back(R{rule});
     }
 
     // Counts one combinator call; false once the call limit is reached.
