@@ -134,7 +134,7 @@ std::string_view Position::line_of() const {
     return input_.substr(start, find_line_end() - start);
 }
 
-bool Position::skip(std::size_t count) {
+bool Position::skip_characters(std::size_t count) {
     std::size_t at = pos_;
     for (std::size_t i = 0; i < count; ++i) {
         if (at >= input_.size()) return false;

@@ -57,7 +57,8 @@ public:
     void increment_depth() noexcept { ++calls_; }
 
     // (calls so far, limit), or nothing without a limit.
-    std::optional<std::pair<std::size_t, std::size_t>> depth_and_limit() const noexcept {
+    [[gnu::always_inline]] std::optional<std::pair<std::size_t, std::size_t>> depth_and_limit()
+        const noexcept {
         if (limit_ == 0) return std::nullopt;
         return std::pair{calls_, limit_};
     }

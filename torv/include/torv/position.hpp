@@ -79,7 +79,14 @@ public:
     }
 
     // Moves forward by `count` characters, or not at all when fewer follow.
-    bool skip(std::size_t count);
+    [[gnu::always_inline]] bool skip(std::size_t count) {
+        // One ASCII character, as ANY mostly meets, is one byte.
+        if (count == 1 && pos_ < input_.size() && static_cast<unsigned char>(input_[pos_]) < 0x80) {
+            ++pos_;
+            return true;
+        }
+        return skip_characters(count);
+    }
     // Moves backward by `count` characters, or not at all when fewer precede.
     bool skip_back(std::size_t count);
 
@@ -93,6 +100,8 @@ public:
     bool skip_until_basic(std::span<const std::string_view> texts);
 
 private:
+    bool skip_characters(std::size_t count);
+
     Position(std::string_view input, std::size_t pos) noexcept : input_(input), pos_(pos) {}
 
     std::string_view input_;

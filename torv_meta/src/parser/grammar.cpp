@@ -537,7 +537,7 @@ bool range_operator(State& state) { return symbol(state, Rule::range_operator, "
 bool newline(State& state) { return state.match_string("\n") || state.match_string("\r\n"); }
 
 bool WHITESPACE(State& state) {
-    return state.atomic(Atomicity::Atomic, [](State& s) {
+    return state.atomic(Atomicity::Atomic, [](State& s) __attribute__((always_inline)) {
         return s.match_string(" ") || s.match_string("\t") || newline(s);
     });
 }
