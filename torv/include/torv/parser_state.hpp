@@ -156,9 +156,9 @@ public:
     [[nodiscard, gnu::always_inline]] bool sequence(F&& body) {
         if (!inc_call_check_limit()) return false;
         const std::size_t length = queue_.size();
-        const Position initial = position_;
+        const std::size_t initial = position_.pos();
         if (body(*this)) return true;
-        position_ = initial;
+        move_to(initial);
         truncate(queue_, length);
         return false;
     }
@@ -202,10 +202,10 @@ public:
         } else {
             lookahead_ = lookahead_ == Lookahead::Negative ? Lookahead::Positive : Lookahead::Negative;
         }
-        const Position initial = position_;
+        const std::size_t initial = position_.pos();
         checkpoint();
         const bool matched = body(*this);
-        position_ = initial;
+        move_to(initial);
         lookahead_ = initial_mode;
         restore();
         return matched == is_positive;
@@ -305,6 +305,12 @@ private:
 
     [[gnu::always_inline]] bool makes_tokens() const noexcept {
         return lookahead_ == Lookahead::None && atomicity_ != Atomicity::Atomic;
+    }
+
+    // Puts the position back to `pos`. The input never changes during a parse, so only the
+    // offset is kept across a body.
+    [[gnu::always_inline]] void move_to(std::size_t pos) noexcept {
+        position_ = Position::new_internal(position_.input(), pos);
     }
 
     // Drops the entries from `length` on. Mostly none or one go, and pop_back, unlike erase or
