@@ -147,7 +147,7 @@ public:
             if (detailed) [[unlikely]]
                 record_rule_exit(rule, start_stacks, start_max_pos);
         }
-        if (tokens) truncate(queue_, index);
+        if (tokens) truncate_queue(index * sizeof(Token));
         return false;
     }
 
@@ -155,11 +155,11 @@ public:
     template <class F>
     [[nodiscard, gnu::always_inline]] bool sequence(F&& body) {
         if (!inc_call_check_limit()) return false;
-        const std::size_t length = queue_.size();
+        const std::size_t queue_length = queue_bytes();
         const std::size_t initial = position_.pos();
         if (body(*this)) return true;
         move_to(initial);
-        truncate(queue_, length);
+        truncate_queue(queue_length);
         return false;
     }
 
@@ -311,6 +311,15 @@ private:
     // offset is kept across a body.
     [[gnu::always_inline]] void move_to(std::size_t pos) noexcept {
         position_ = Position::new_internal(position_.input(), pos);
+    }
+
+    // The queue's length in bytes. Lengths are compared and kept in bytes, which take a
+    // subtraction where a count of tokens also takes a division.
+    [[gnu::always_inline]] std::size_t queue_bytes() const noexcept { return queue_.size() * sizeof(Token); }
+
+    // Drops the tokens beyond the first `bytes` bytes.
+    [[gnu::always_inline]] void truncate_queue(std::size_t bytes) {
+        while (queue_bytes() > bytes) queue_.pop_back();
     }
 
     // Drops the entries from `length` on. Mostly none or one go, and pop_back, unlike erase or
