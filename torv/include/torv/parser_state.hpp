@@ -228,7 +228,7 @@ public:
         return matched;
     }
 
-    [[nodiscard]] bool skip(std::size_t count) { return position_.skip(count); }
+    [[nodiscard, gnu::always_inline]] bool skip(std::size_t count) { return position_.skip(count); }
 
     // Moves to the nearest occurrence of one of `texts`, or to the end of the input; always
     // succeeds.
