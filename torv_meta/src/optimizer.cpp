@@ -110,9 +110,9 @@ std::vector<OptimizedRule> optimize(std::vector<ast::Rule> rules) {
             factorizer::factor(concatenator::concatenate(unroller::unroll(std::move(rewritten)))));
         optimized.push_back(rule_to_optimized_rule(std::move(rewritten)));
     }
-    const OptimizedRuleMap optimized_map = to_optimized_hash_map(optimized);
-    for (OptimizedRule& rule : optimized)
-        rule = restorer::restore_on_err(std::move(rule), optimized_map);
+    const restorer::StackChangingRules changing =
+        restorer::stack_changing_rules(to_optimized_hash_map(optimized));
+    for (OptimizedRule& rule : optimized) rule = restorer::restore_on_err(std::move(rule), changing);
     return optimized;
 }
 

@@ -366,6 +366,34 @@ TEST(NestingTest, BlockCommentsNestUpToTheLimit) {
               too_deep("block comments", 11 + 2 * max_nesting_depth));
 }
 
+// The outcome with every combinator call made, as the literal program makes them: with the
+// detailed token record on, no block comment is read from what an earlier attempt found.
+std::string outcome_of_every_call(std::string_view input) {
+    torv::set_error_detail(true);
+    std::string text = outcome(input);
+    torv::set_error_detail(false);
+    return text;
+}
+
+TEST(NestingTest, BlockCommentsThatDoNotCloseTakeNoExponentialTime) {
+    const std::vector<std::string> inputs = {
+        "a = { b } " + repeated("/* x ", 14),
+        "a = { b /* c */ } " + repeated("/*", 13) + " y */",
+        "a = { b } " + repeated("/*", 12) + "*/" + repeated("/* */", 3) + repeated("*/", 11),
+        repeated("/*", 10) + " x */ */ a = { b }",
+        "a = { " + repeated("/* /", 14) + "b }",
+    };
+    for (const std::string& input : inputs) EXPECT_EQ(outcome(input), outcome_of_every_call(input)) << input;
+    // Without kept outcomes these take 2^60 steps.
+    EXPECT_EQ(outcome("a = { b } " + repeated("/* x ", 60)).substr(0, 7), "1:11 ex");
+    // Outcomes kept at a shallow level do not hide a level too deep further in: three levels
+    // open, one comment reaches the limit and closes, then the next one crosses it.
+    const std::size_t inner = max_nesting_depth - 3;
+    const std::string deep = "a = { b } " + repeated("/*", 3) + nested_comments(inner) + " " +
+                             repeated("/*", 300) + repeated("*/", 300) + repeated("*/", 3);
+    EXPECT_EQ(outcome(deep), too_deep("block comments", 11 + 6 + 4 * inner + 1 + 2 * inner));
+}
+
 TEST(NestingTest, EscapesInAStringNeedNoNesting) {
     const std::string input = "a = { \"" + repeated("\\n", 100000) + "\" }";
     EXPECT_EQ(outcome(input, Rule::grammar_rule).substr(0, 66),

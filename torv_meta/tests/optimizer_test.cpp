@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -237,6 +238,56 @@ TEST(Optimize, HandlesTheLargestUnrolledRepetition) {
         if (node->is<OptimizedExpr::RestoreOnErr>()) ++restored;
     }
     EXPECT_EQ(restored, count - 1);
+}
+
+}  // namespace
+}  // namespace torv_meta::optimizer
+
+namespace torv_meta::optimizer {
+namespace {
+
+// A random body over the rules a to d: references, pushes, DROP, POP and PEEK under choices,
+// optionals, repetitions, sequences and predicates.
+Expr random_body(std::mt19937& random, int depth) {
+    static const char* const names[] = {"a", "b", "c", "d", "DROP", "POP", "PEEK"};
+    const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    if (depth == 0 || pick(4) == 0) {
+        if (pick(3) == 0) return lit("x");
+        return id(names[pick(7)]);
+    }
+    switch (pick(6)) {
+        case 0: return choice(random_body(random, depth - 1), random_body(random, depth - 1));
+        case 1: return seq(random_body(random, depth - 1), random_body(random, depth - 1));
+        case 2: return opt(random_body(random, depth - 1));
+        case 3: return rep(random_body(random, depth - 1));
+        case 4: return pos(random_body(random, depth - 1));
+        default: return push(random_body(random, depth - 1));
+    }
+}
+
+TEST(Restorer, ReachabilityOverTheRulesGivesTheAnswersOfFreshCaches) {
+    std::mt19937 random(7);
+    for (int grammar = 0; grammar < 300; ++grammar) {
+        std::vector<OptimizedRule> rules;
+        for (const char* name : {"a", "b", "c", "d"}) {
+            // A rule that changes the stack now and then, so that both answers occur.
+            Expr body = random_body(random, 4);
+            if (random() % 3 != 0) body = Expr::choice(std::move(body), lit("y"));
+            rules.push_back(OptimizedRule{name, RuleType::Normal, optimized(std::move(body))});
+        }
+        const OptimizedRuleMap map = to_optimized_hash_map(rules);
+        const restorer::StackChangingRules changing = restorer::stack_changing_rules(map);
+        for (const OptimizedRule& rule : rules) {
+            const std::string literal = rule.expr.clone()
+                                            .map_bottom_up([&map](OptimizedExpr expr) {
+                                                return restorer::wrap_branching_exprs(std::move(expr), map);
+                                            })
+                                            .to_string();
+            const OptimizedRule fast = restorer::restore_on_err(
+                OptimizedRule{rule.name, rule.rule_type, rule.expr.clone()}, changing);
+            ASSERT_EQ(fast.expr.to_string(), literal) << "grammar " << grammar << ", rule " << rule.name;
+        }
+    }
 }
 
 }  // namespace

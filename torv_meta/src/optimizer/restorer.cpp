@@ -1,6 +1,8 @@
 #include <torv_meta/optimizer/restorer.hpp>
 
 #include <memory>
+#include <string_view>
+#include <vector>
 #include <utility>
 
 namespace torv_meta::optimizer::restorer {
@@ -37,10 +39,13 @@ bool child_modifies_state(const OptimizedExpr& expr, const OptimizedRuleMap& rul
     return false;
 }
 
-OptimizedExpr wrap_branching_exprs(OptimizedExpr expr, const OptimizedRuleMap& rules) {
-    const auto wrap_if_modifies = [&rules](std::unique_ptr<OptimizedExpr>& child) {
-        RestoreCache cache;
-        if (child_modifies_state(*child, rules, cache)) {
+namespace {
+
+// Wraps the children of a choice, an optional or a repetition for which `modifies` holds.
+template <class Modifies>
+OptimizedExpr wrap_children(OptimizedExpr expr, const Modifies& modifies) {
+    const auto wrap_if_modifies = [&modifies](std::unique_ptr<OptimizedExpr>& child) {
+        if (modifies(*child)) {
             child = tree::box<OptimizedExpr>(OptimizedExpr::RestoreOnErr{std::move(child)});
         }
     };
@@ -55,10 +60,67 @@ OptimizedExpr wrap_branching_exprs(OptimizedExpr expr, const OptimizedRuleMap& r
     return expr;
 }
 
-OptimizedRule restore_on_err(OptimizedRule rule, const OptimizedRuleMap& rules) {
+bool changes_stack_itself(const OptimizedExpr& node) {
+    if (node.is<OptimizedExpr::Push>()) return true;
+    const auto* reference = node.get_if<OptimizedExpr::Identifier>();
+    return reference != nullptr && (reference->name == "DROP" || reference->name == "POP");
+}
+
+}  // namespace
+
+OptimizedExpr wrap_branching_exprs(OptimizedExpr expr, const OptimizedRuleMap& rules) {
+    return wrap_children(std::move(expr), [&rules](const OptimizedExpr& child) {
+        RestoreCache cache;
+        return child_modifies_state(child, rules, cache);
+    });
+}
+
+// With a fresh cache, child_modifies_state answers whether a push, DROP or POP can be reached
+// from the expression through references: a reference met again while open is cut, but the
+// rule it names is still being expanded and finds whatever that reference would have found, and
+// the first find ends the question. So the answer for every rule can be worked out once, as
+// reachability over the references, instead of walking the referenced rules for every question.
+StackChangingRules stack_changing_rules(const OptimizedRuleMap& rules) {
+    std::unordered_map<std::string_view, std::vector<std::string_view>> referrers;
+    std::vector<std::string_view> pending;
+    StackChangingRules changing;
+    for (const auto& [name, body] : rules) {
+        bool direct = false;
+        for (const OptimizedExpr* node : body.iter_top_down()) {
+            direct = direct || changes_stack_itself(*node);
+            if (const auto* reference = node->get_if<OptimizedExpr::Identifier>())
+                referrers[reference->name].push_back(name);
+        }
+        if (direct && changing.insert(name).second) pending.push_back(name);
+    }
+    while (!pending.empty()) {
+        const std::string_view name = pending.back();
+        pending.pop_back();
+        const auto found = referrers.find(name);
+        if (found == referrers.end()) continue;
+        for (const std::string_view referrer : found->second) {
+            if (changing.insert(std::string(referrer)).second) pending.push_back(referrer);
+        }
+    }
+    return changing;
+}
+
+OptimizedRule restore_on_err(OptimizedRule rule, const StackChangingRules& changing) {
+    const auto modifies = [&changing](const OptimizedExpr& child) {
+        for (const OptimizedExpr* node : child.iter_top_down()) {
+            if (changes_stack_itself(*node)) return true;
+            const auto* reference = node->get_if<OptimizedExpr::Identifier>();
+            if (reference != nullptr && changing.contains(reference->name)) return true;
+        }
+        return false;
+    };
     rule.expr = std::move(rule.expr).map_bottom_up(
-        [&rules](OptimizedExpr expr) { return wrap_branching_exprs(std::move(expr), rules); });
+        [&modifies](OptimizedExpr expr) { return wrap_children(std::move(expr), modifies); });
     return rule;
+}
+
+OptimizedRule restore_on_err(OptimizedRule rule, const OptimizedRuleMap& rules) {
+    return restore_on_err(std::move(rule), stack_changing_rules(rules));
 }
 
 }  // namespace torv_meta::optimizer::restorer

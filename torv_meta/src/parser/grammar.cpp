@@ -1,8 +1,11 @@
 #include <torv_meta/parser/grammar.hpp>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 
 #include <torv/parser.hpp>
 #include <torv/parser_state.hpp>
@@ -93,10 +96,25 @@ using torv::Atomicity;
 // TorvParser::parse, which reports it in place of the parse's own result.
 enum class Nested : std::uint8_t { expression, block_comment };
 
+// What a block comment read at one offset gave: where it ended (nothing when it failed), and
+// how many levels of block comments it nested below its own.
+struct CommentOutcome {
+    std::optional<std::size_t> end;
+    std::size_t levels;
+};
+
 struct NestingLimit {
     std::array<std::size_t, 2> depths{};
+    std::size_t deepest_comment = 0;        // the deepest level of block comments reached
     std::optional<std::size_t> crossed_at;  // byte offset of the first level too deep
     Nested crossed_by = Nested::expression;
+    // Block comments that fail to close make the literal program exponential in their
+    // nesting (each outer attempt reads every inner one again), so their outcomes are kept by
+    // start offset. A comment's outcome depends on nothing but its offset; reusing it only
+    // saves combinator calls, so it is done only where they cannot be observed: without a call
+    // limit and without the detailed token record.
+    bool remember_comments = false;
+    std::unordered_map<std::size_t, CommentOutcome> comments;
 };
 
 thread_local NestingLimit nesting;
@@ -113,6 +131,7 @@ bool nested(Nested kind, std::size_t start, State& state, F&& body) {
         return false;
     }
     ++depth;
+    if (kind == Nested::block_comment) nesting.deepest_comment = std::max(nesting.deepest_comment, depth);
     const bool matched = body(state);
     --depth;
     return matched;
@@ -554,7 +573,10 @@ bool line_comment(State& state) {
     });
 }
 
-bool block_comment(State& state) {
+namespace {
+
+// The block comment as its rule reads it.
+bool read_block_comment(State& state) {
     return state.sequence([](State& s) {
         const std::size_t start = s.position().pos();
         return s.match_string("/*") && nested(Nested::block_comment, start, s, [](State& t) {
@@ -569,6 +591,29 @@ bool block_comment(State& state) {
                           }) && skip(t) && t.match_string("*/");
                });
     });
+}
+
+}  // namespace
+
+bool block_comment(State& state) {
+    if (!nesting.remember_comments) return read_block_comment(state);
+    const std::size_t start = state.position().pos();
+    const std::size_t depth = nesting.depths[static_cast<std::size_t>(Nested::block_comment)];
+    // A kept outcome holds at any depth from which its own levels stay within the limit.
+    if (const auto kept = nesting.comments.find(start);
+        kept != nesting.comments.end() && depth + kept->second.levels <= max_nesting_depth) {
+        const std::optional<std::size_t> end = kept->second.end;
+        return end && state.match_string(state.position().input().substr(start, *end - start));
+    }
+    const std::size_t deepest = std::exchange(nesting.deepest_comment, depth);
+    const bool matched = read_block_comment(state);
+    if (!nesting.crossed_at) {
+        nesting.comments[start] = CommentOutcome{
+            matched ? std::optional(state.position().pos()) : std::nullopt,
+            nesting.deepest_comment - depth};
+    }
+    nesting.deepest_comment = std::max(deepest, nesting.deepest_comment);
+    return matched;
 }
 
 bool COMMENT(State& state) {
@@ -697,9 +742,12 @@ torv::Result<torv::Pairs<Rule>, torv::Error<Rule>> TorvParser::parse(Rule rule,
     Nested crossed_by = Nested::expression;
     auto result = torv::state<Rule>(input, [rule, &crossed_at, &crossed_by](State& state) {
         nesting = NestingLimit{};
+        nesting.remember_comments =
+            !state.parse_attempts().enabled && !state.call_limit_tracker().depth_and_limit();
         const bool matched = rules::dispatch(rule, state);
         crossed_at = nesting.crossed_at;
         crossed_by = nesting.crossed_by;
+        nesting = NestingLimit{};
         return matched;
     });
     if (!crossed_at) return result;
