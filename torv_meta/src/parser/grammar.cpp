@@ -596,8 +596,10 @@ bool read_block_comment(State& state) {
 }  // namespace
 
 bool block_comment(State& state) {
-    if (!nesting.remember_comments) return read_block_comment(state);
     const std::size_t start = state.position().pos();
+    // Where no "/*" begins, the reading fails at once and there is nothing worth keeping.
+    if (torv::Position at = state.position(); !nesting.remember_comments || !at.match_string("/*"))
+        return read_block_comment(state);
     const std::size_t depth = nesting.depths[static_cast<std::size_t>(Nested::block_comment)];
     // A kept outcome holds at any depth from which its own levels stay within the limit.
     if (const auto kept = nesting.comments.find(start);
