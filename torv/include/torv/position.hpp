@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <optional>
@@ -57,8 +58,7 @@ public:
     // Moves past `text` when the input continues with exactly its bytes.
     [[gnu::always_inline]] bool match_string(std::string_view text) noexcept {
         if (pos_ > input_.size() || text.size() > input_.size() - pos_) return false;
-        if (text.size() != 0 && std::memcmp(input_.data() + pos_, text.data(), text.size()) != 0)
-            return false;
+        if (!equal_bytes(input_.data() + pos_, text.data(), text.size())) return false;
         pos_ += text.size();
         return true;
     }
@@ -100,6 +100,23 @@ public:
     bool skip_until_basic(std::span<const std::string_view> texts);
 
 private:
+    // Whether the `size` bytes at `a` and at `b` are equal. The literals of a grammar are short
+    // and their length is mostly known where this is inlined: up to 8 bytes take two loads of
+    // each side (overlapping when the length is not a power of two), not a call of memcmp.
+    [[gnu::always_inline]] static bool equal_bytes(const char* a, const char* b, std::size_t size) noexcept {
+        const auto same = [a, b]<class Word>(Word, std::size_t at) {
+            Word x;
+            Word y;
+            std::memcpy(&x, a + at, sizeof x);
+            std::memcpy(&y, b + at, sizeof y);
+            return x == y;
+        };
+        if (size >= 4 && size <= 8) return same(std::uint32_t{}, 0) && same(std::uint32_t{}, size - 4);
+        if (size >= 2 && size < 4) return same(std::uint16_t{}, 0) && same(std::uint16_t{}, size - 2);
+        if (size == 1) return a[0] == b[0];
+        return size == 0 || std::memcmp(a, b, size) == 0;
+    }
+
     bool skip_characters(std::size_t count);
 
     Position(std::string_view input, std::size_t pos) noexcept : input_(input), pos_(pos) {}
