@@ -86,6 +86,27 @@ TEST(Position, MatchPrimitives) {
     EXPECT_FALSE(position.match_string("x"));
 }
 
+// Literals of every length up to past the widest word compare: a mismatch at any byte fails
+// and leaves the position, and a literal longer than the rest of the input fails.
+TEST(Position, MatchStringComparesEveryByte) {
+    const std::string input = "xabcdefghijklmnop";
+    for (std::size_t length = 1; length <= 12; ++length) {
+        const std::string literal = input.substr(1, length);
+        Position position = *Position::make(input, 1);
+        EXPECT_TRUE(position.match_string(literal)) << length;
+        EXPECT_EQ(position.pos(), 1 + length);
+        for (std::size_t at = 0; at < length; ++at) {
+            std::string wrong = literal;
+            wrong[at] = '#';
+            Position unmoved = *Position::make(input, 1);
+            EXPECT_FALSE(unmoved.match_string(wrong)) << length << " " << at;
+            EXPECT_EQ(unmoved.pos(), 1u);
+        }
+        Position near_end = *Position::make(input, input.size() - length + 1);
+        EXPECT_FALSE(near_end.match_string(literal)) << length;
+    }
+}
+
 TEST(Position, SkipAndSkipBack) {
     const std::string_view input = "a\xC3\xA9z";
     Position position = *Position::make(input, 1);
