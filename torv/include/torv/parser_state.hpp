@@ -265,8 +265,8 @@ public:
             truncate(expected_rules_, expected_index);
             truncate(unexpected_rules_, unexpected_index);
         } else {
-            truncate(expected_rules_, 0);
-            truncate(unexpected_rules_, 0);
+            expected_rules_.clear();
+            unexpected_rules_.clear();
             farthest_pos_ = pos;
         }
         // An rvalue: GCC inlines that overload of push_back where it leaves the other as a call.
