@@ -123,7 +123,7 @@ public:
         const bool at_farthest = start == farthest_pos_;
         const std::size_t expected_index = at_farthest ? expected_rules_.size() : 0;
         const std::size_t unexpected_index = at_farthest ? unexpected_rules_.size() : 0;
-        if (tokens) queue_.push_back(Token::start(0, start));
+        if (tokens) push_token(Token::start(0, start));
         const std::size_t attempts_before = expected_index + unexpected_index;
         // Only the rule exit of the detailed record reads these.
         const bool detailed = parse_attempts_.enabled;
@@ -135,7 +135,7 @@ public:
             if (tokens) {
                 if (index >= queue_.size() || !queue_[index].is_start()) unreachable();
                 queue_[index].set_end_index(queue_.size());
-                queue_.push_back(Token::end(index, rule, position_.pos()));
+                push_token(Token::end(index, rule, position_.pos()));
             }
             if (detailed) [[unlikely]]
                 record_rule_exit(rule, start_stacks, start_max_pos);
@@ -312,6 +312,17 @@ private:
     [[gnu::always_inline]] void move_to(std::size_t pos) noexcept {
         position_ = Position::new_internal(position_.input(), pos);
     }
+
+    // Queues `token`. Growing the queue is left to a call out of line, so that where a rule is
+    // inlined the common case is a compare and the stores.
+    [[gnu::always_inline]] void push_token(const Token& token) {
+        if (queue_bytes() == queue_.capacity() * sizeof(Token)) [[unlikely]]
+            push_token_growing(token);
+        else
+            queue_.push_back(Token(token));
+    }
+
+    [[gnu::noinline, gnu::cold]] void push_token_growing(const Token& token) { queue_.push_back(token); }
 
     // The queue's length in bytes. Lengths are compared and kept in bytes, which take a
     // subtraction where a count of tokens also takes a division.
