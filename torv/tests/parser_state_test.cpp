@@ -216,6 +216,26 @@ TEST(ParserState, StartAndEndPointAtEachOther) {
     EXPECT_EQ(queue[1].pos, 3u);
 }
 
+// `levels` rules, each inside the one before, around nothing.
+bool nested_empty(ProbeState& state, std::size_t levels) {
+    return state.rule(Probe::a, [levels](auto& s) { return levels == 1 || nested_empty(s, levels - 1); });
+}
+
+// An empty input reserves room for a few tokens only; the queue grows past it and keeps the
+// Start and End of every rule paired.
+TEST(ParserState, TheQueueGrowsPastItsReservation) {
+    constexpr std::size_t levels = 200;
+    ProbeState state("");
+    ASSERT_TRUE(nested_empty(state, levels));
+    const std::vector<QueueableToken<Probe>>& queue = state.queue();
+    ASSERT_EQ(queue.size(), 2 * levels);
+    for (std::size_t i = 0; i < levels; ++i) {
+        EXPECT_TRUE(queue[i].is_start());
+        EXPECT_EQ(queue[i].end_index(), 2 * levels - 1 - i);
+        EXPECT_EQ(queue[2 * levels - 1 - i].start_index(), i);
+    }
+}
+
 bool a_of_b(ProbeState& state) {
     return state.rule(Probe::a, [](auto& s) { return s.rule(Probe::b, one_char); });
 }
