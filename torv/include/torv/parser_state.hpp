@@ -314,7 +314,8 @@ private:
     }
 
     // Queues `token`. Growing the queue is left to a call out of line, so that where a rule is
-    // inlined the common case is a compare and the stores.
+    // inlined the common case is a compare and the stores. (An rvalue for push_back, as in
+    // track.)
     [[gnu::always_inline]] void push_token(const Token& token) {
         if (queue_bytes() == queue_.capacity() * sizeof(Token)) [[unlikely]]
             push_token_growing(token);
@@ -333,8 +334,8 @@ private:
         while (queue_bytes() > bytes) queue_.pop_back();
     }
 
-    // Drops the entries from `length` on. Mostly none or one go, and pop_back, unlike erase or
-    // resize, is inlined even into the largest rule functions.
+    // Drops the entries of a rule list from `length` on. Mostly none or one go, and pop_back,
+    // unlike erase or resize, is inlined even into the largest rule functions.
     template <class T>
     [[gnu::always_inline]] static void truncate(std::vector<T>& items, std::size_t length) {
         while (items.size() > length) items.pop_back();
