@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace state_test {
@@ -257,6 +258,44 @@ TEST(State, DetailedTrackingCopiesTheParseAttempts) {
     ASSERT_TRUE(result.error().parse_attempts());
     EXPECT_TRUE(result.error().parse_attempts()->enabled);
     EXPECT_EQ(result.error().parse_attempts()->max_pos, 2u);
+}
+
+// A success reads nothing of the attempt record, so the parse that succeeds runs without it;
+// a failure runs the callable once more with the record, under the settings of the first run.
+TEST(State, OnlyAFailedParseRunsAgainRecordingItsAttempts) {
+    std::vector<bool> recorded;
+    const auto parse = [&recorded](std::string_view input) {
+        return state<Rule>(input, [&recorded](State& s) {
+            recorded.push_back(s.records_attempts());
+            return program(s);
+        });
+    };
+    EXPECT_TRUE(parse("1+2").is_ok());
+    EXPECT_EQ(recorded, (std::vector<bool>{false}));
+
+    recorded.clear();
+    auto failed = parse("1+");
+    ASSERT_TRUE(failed.is_err());
+    EXPECT_EQ(failed.error().variant(), Variant::parsing({Rule::term}, {}));
+    EXPECT_EQ(failed.error().location(), OffsetLocation(offset_location::Pos{2}));
+    EXPECT_EQ(recorded, (std::vector<bool>{false, true}));
+}
+
+TEST(State, ACallableThatMatchesWhenRunAgainGivesItsPairs) {
+    bool first = true;
+    auto result = state<Rule>("7", [&first](State& s) { return !std::exchange(first, false) && number(s); });
+    ASSERT_TRUE(result.is_ok());
+    EXPECT_EQ(shown(std::move(result).value()), (std::vector<std::string>{"number(0, 1)"}));
+}
+
+TEST(State, AStateWithoutTheRecordRecordsNoAttempt) {
+    const Settings settings;
+    set_error_detail(true);
+    State state("x", ParseSettings{}, Attempts::Unrecorded);
+    EXPECT_FALSE(number(state));
+    EXPECT_TRUE(state.expected_rules().empty());
+    EXPECT_FALSE(state.parse_attempts().enabled);
+    EXPECT_TRUE(state.queue().empty());
 }
 
 }  // namespace

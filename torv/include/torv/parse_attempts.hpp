@@ -73,7 +73,9 @@ struct RulesCallStack {
 template <class R>
 class ParseAttempts {
 public:
-    ParseAttempts() : enabled(ERROR_DETAIL.load(std::memory_order_relaxed)) {
+    ParseAttempts() : ParseAttempts(ERROR_DETAIL.load(std::memory_order_relaxed)) {}
+
+    explicit ParseAttempts(bool detailed) : enabled(detailed) {
         if (enabled) {
             call_stacks.reserve(20);
             expected_tokens.reserve(30);

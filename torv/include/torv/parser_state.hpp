@@ -44,17 +44,29 @@ inline std::atomic<std::size_t> CALL_LIMIT{0};
 
 inline void set_call_limit(std::size_t limit) { CALL_LIMIT.store(limit, std::memory_order_relaxed); }
 
-// Counts the combinator calls of one parse against the limit in force when it was made.
-// Without a limit the threshold is one no parse can reach, so that a call costs one compare.
+// The process-wide settings one parse runs under, read once, when the parse begins.
+struct ParseSettings {
+    std::size_t call_limit = CALL_LIMIT.load(std::memory_order_relaxed);
+    bool error_detail = ERROR_DETAIL.load(std::memory_order_relaxed);
+};
+
+// Counts the combinator calls of one parse against its limit. Without a limit nothing can
+// observe the count, so nothing is counted and a call costs one test.
 class CallLimitTracker {
 public:
-    CallLimitTracker() : limit_(CALL_LIMIT.load(std::memory_order_relaxed)) {
-        if (limit_ != 0) threshold_ = limit_;
+    CallLimitTracker() : CallLimitTracker(CALL_LIMIT.load(std::memory_order_relaxed)) {}
+    explicit CallLimitTracker(std::size_t limit) : limit_(limit) {}
+
+    bool limit_reached() const noexcept { return limit_ != 0 && calls_ >= limit_; }
+
+    // Counts one call; false once the limit is reached.
+    [[gnu::always_inline]] bool count_call() noexcept {
+        if (limit_ == 0) [[likely]]
+            return true;
+        if (calls_ >= limit_) return false;
+        ++calls_;
+        return true;
     }
-
-    bool limit_reached() const noexcept { return calls_ >= threshold_; }
-
-    void increment_depth() noexcept { ++calls_; }
 
     // (calls so far, limit), or nothing without a limit.
     [[gnu::always_inline]] std::optional<std::pair<std::size_t, std::size_t>> depth_and_limit()
@@ -66,7 +78,6 @@ public:
 private:
     std::size_t limit_;
     std::size_t calls_ = 0;
-    std::size_t threshold_ = SIZE_MAX;
 };
 
 namespace detail {
@@ -74,6 +85,10 @@ namespace detail {
 // so that filling a large token queue takes a few hundred page faults instead of one per 4 KiB.
 void advise_huge_pages(void* data, std::size_t bytes) noexcept;
 }  // namespace detail
+
+// Whether a parse records its rule attempts (and, with the error detail on, its token
+// attempts) for the report of a failure. Nothing of the record is read when a parse succeeds.
+enum class Attempts : std::uint8_t { Recorded, Unrecorded };
 
 // The mutable state of one parse over one input text: the position, the token queue, the
 // record of the farthest rule attempts, the match stack and the call counter. Rule functions
@@ -84,11 +99,18 @@ class ParserState {
 public:
     using Token = QueueableToken<R>;
 
-    explicit ParserState(std::string_view input) : position_(Position::from_start(input)) {
+    explicit ParserState(std::string_view input, ParseSettings settings = {},
+                         Attempts attempts = Attempts::Recorded)
+        : position_(Position::from_start(input)),
+          records_attempts_(attempts == Attempts::Recorded),
+          call_limit_tracker_(settings.call_limit),
+          parse_attempts_(records_attempts_ && settings.error_detail) {
         queue_.reserve(std::min(input.size(), max_reserved_tokens) + 16);
         detail::advise_huge_pages(queue_.data(), queue_.capacity() * sizeof(Token));
-        expected_rules_.reserve(16);
-        unexpected_rules_.reserve(16);
+        if (records_attempts_) {
+            expected_rules_.reserve(16);
+            unexpected_rules_.reserve(16);
+        }
     }
 
     ParserState(const ParserState&) = delete;
@@ -100,6 +122,7 @@ public:
     const std::vector<Token>& queue() const noexcept { return queue_; }
     // Moves the queue out, leaving an empty one.
     std::vector<Token> take_queue() noexcept { return std::exchange(queue_, {}); }
+    bool records_attempts() const noexcept { return records_attempts_; }
     const std::vector<R>& expected_rules() const noexcept { return expected_rules_; }
     std::vector<R>& expected_rules() noexcept { return expected_rules_; }
     const std::vector<R>& unexpected_rules() const noexcept { return unexpected_rules_; }
@@ -117,38 +140,24 @@ public:
         if (!inc_call_check_limit()) return false;
         // The body leaves the atomicity and the lookahead mode as it found them.
         const bool tokens = makes_tokens();
-        const bool negative = lookahead_ == Lookahead::Negative;
         const std::size_t start = position_.pos();
         const std::size_t index = queue_.size();
-        const bool at_farthest = start == farthest_pos_;
-        const std::size_t expected_index = at_farthest ? expected_rules_.size() : 0;
-        const std::size_t unexpected_index = at_farthest ? unexpected_rules_.size() : 0;
+        const AttemptMark mark = records_attempts_ ? mark_attempts(start) : AttemptMark{};
         if (tokens) push_token(Token::start(0, start));
-        const std::size_t attempts_before = expected_index + unexpected_index;
-        // Only the rule exit of the detailed record reads these.
-        const bool detailed = parse_attempts_.enabled;
-        const std::size_t start_stacks = detailed ? parse_attempts_.call_stacks_number() : 0;
-        const std::size_t start_max_pos = detailed ? parse_attempts_.max_pos : 0;
 
-        if (body(*this)) {
-            if (negative) track(rule, start, expected_index, unexpected_index, attempts_before);
-            if (tokens) {
-                if (index >= queue_.size() || !queue_[index].is_start()) unreachable();
-                queue_[index].set_end_index(queue_.size());
-                push_token(Token::end(index, rule, position_.pos()));
-            }
-            if (detailed) [[unlikely]]
-                record_rule_exit(rule, start_stacks, start_max_pos);
-            return true;
+        const bool matched = body(*this);
+        if (records_attempts_) [[unlikely]]
+            record_rule_attempt(rule, start, mark, matched);
+        if (!matched) {
+            if (tokens) truncate_queue(index * sizeof(Token));
+            return false;
         }
-
-        if (!negative) {
-            track(rule, start, expected_index, unexpected_index, attempts_before);
-            if (detailed) [[unlikely]]
-                record_rule_exit(rule, start_stacks, start_max_pos);
+        if (tokens) {
+            if (index >= queue_.size() || !queue_[index].is_start()) unreachable();
+            queue_[index].set_end_index(queue_.size());
+            push_token(Token::end(index, rule, position_.pos()));
         }
-        if (tokens) truncate_queue(index * sizeof(Token));
-        return false;
+        return true;
     }
 
     // Runs `body`; when it fails, puts back the position and the queue.
@@ -275,9 +284,7 @@ public:
 
     // Counts one combinator call; false once the call limit is reached.
     [[nodiscard, gnu::always_inline]] bool inc_call_check_limit() noexcept {
-        if (call_limit_tracker_.limit_reached()) return false;
-        call_limit_tracker_.increment_depth();
-        return true;
+        return call_limit_tracker_.count_call();
     }
 
     bool reached_call_limit() const noexcept { return call_limit_tracker_.limit_reached(); }
@@ -323,7 +330,14 @@ private:
             queue_.push_back(Token(token));
     }
 
-    [[gnu::noinline, gnu::cold]] void push_token_growing(const Token& token) { queue_.push_back(token); }
+    // Past max_queue_length no token could hold the index of its pair.
+    [[gnu::noinline, gnu::cold]] void push_token_growing(const Token& token) {
+        if (queue_.size() == Token::max_queue_length)
+            throw Panic("a parse cannot queue more than " + std::to_string(Token::max_queue_length) +
+                        " tokens");
+        queue_.reserve(std::min(Token::max_queue_length, 2 * queue_.capacity()));
+        queue_.push_back(token);
+    }
 
     // The queue's length in bytes. Lengths are compared and kept in bytes, which take a
     // subtraction where a count of tokens also takes a division.
@@ -339,6 +353,41 @@ private:
     template <class T>
     [[gnu::always_inline]] static void truncate(std::vector<T>& items, std::size_t length) {
         while (items.size() > length) items.pop_back();
+    }
+
+    // What a rule notes of the record when it begins: the lengths of the rule lists when it
+    // begins at the farthest position (else 0), and the detailed record's state.
+    struct AttemptMark {
+        std::size_t expected_index = 0;
+        std::size_t unexpected_index = 0;
+        std::size_t start_stacks = 0;
+        std::size_t start_max_pos = 0;
+    };
+
+    AttemptMark mark_attempts(std::size_t start) const noexcept {
+        AttemptMark mark;
+        if (start == farthest_pos_) {
+            mark.expected_index = expected_rules_.size();
+            mark.unexpected_index = unexpected_rules_.size();
+        }
+        if (parse_attempts_.enabled) {
+            mark.start_stacks = parse_attempts_.call_stacks_number();
+            mark.start_max_pos = parse_attempts_.max_pos;
+        }
+        return mark;
+    }
+
+    // Records the attempt of a rule once its body has run: a failure outside a negative
+    // lookahead or a match inside one, and the rule exit of the detailed record.
+    [[gnu::noinline]] void record_rule_attempt(R rule, std::size_t start, const AttemptMark& mark,
+                                               bool matched) {
+        const bool negative = lookahead_ == Lookahead::Negative;
+        if (matched == negative) {
+            track(rule, start, mark.expected_index, mark.unexpected_index,
+                  mark.expected_index + mark.unexpected_index);
+        }
+        if (parse_attempts_.enabled && (matched || !negative))
+            record_rule_exit(rule, mark.start_stacks, mark.start_max_pos);
     }
 
     // Folds the call stacks recorded inside a rule under it, once the rule is left.
@@ -361,6 +410,7 @@ private:
     Position position_;
     std::vector<Token> queue_;
     Lookahead lookahead_ = Lookahead::None;
+    bool records_attempts_;
     std::vector<R> expected_rules_;
     std::vector<R> unexpected_rules_;
     std::size_t farthest_pos_ = 0;

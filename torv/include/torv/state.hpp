@@ -31,15 +31,25 @@ std::vector<R> sorted_unique(std::vector<R> rules) {
 // Runs `parse` (a callable taking `ParserState<R>&` and returning whether it matched) over
 // `input`: the top-level pairs of the whole token queue on success, else the error at the
 // farthest rule attempt.
+//
+// The parse first runs without recording its attempts, which a success never reads. Only when
+// it fails is `parse` run once more, under the same settings, recording them for the report.
 template <class R, class F>
 Result<Pairs<R>, Error<R>> state(std::string_view input, F&& parse) {
-    ParserState<R> parser_state(input);
-    if (std::forward<F>(parse)(parser_state)) {
+    const auto top_level_pairs = [input](ParserState<R>& parser_state) {
         auto queue = std::make_shared<const iterators::TokenQueue<R>>(parser_state.take_queue());
         const std::size_t length = queue->size();
-        return Ok(Pairs<R>(std::move(queue), input, nullptr, 0, length));
+        return Pairs<R>(std::move(queue), input, nullptr, 0, length);
+    };
+    const ParseSettings settings;
+    {
+        ParserState<R> parser_state(input, settings, Attempts::Unrecorded);
+        if (parse(parser_state)) return Ok(top_level_pairs(parser_state));
     }
 
+    ParserState<R> parser_state(input, settings, Attempts::Recorded);
+    // A callable that depends on more than the state may match this time; its match stands.
+    if (parse(parser_state)) return Ok(top_level_pairs(parser_state));
     ErrorVariant<R> variant =
         parser_state.reached_call_limit()
             ? ErrorVariant<R>::custom("call limit reached")
