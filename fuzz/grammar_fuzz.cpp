@@ -1,11 +1,16 @@
 // The grammar-language parser on arbitrary bytes: every input ends in pairs or in one error,
-// whose report renders; pairs stay within the input and nest properly.
+// whose report renders; pairs stay within the input and nest properly; and the parse that
+// records no attempts, with its shortcuts, ends where the one that records them does, with
+// the same tokens.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
+#include <torv/parser_state.hpp>
 #include <torv_meta/parser.hpp>
+#include <torv_meta/parser/grammar.hpp>
 
 namespace {
 
@@ -16,10 +21,37 @@ void check(bool condition) {
     if (!condition) std::abort();
 }
 
+// Rule functions run on a state of their own do not reset the nesting limit that a parse
+// keeps, nor keep the outcomes of block comments, without which comments that do not close
+// take time exponential in their nesting. So only texts that cannot reach the limit (each
+// level of an expression takes a "(") and have few block comments (each takes a "*") are
+// run so.
+void check_shortcuts(std::string_view input) {
+    using torv_meta::parser::grammar::max_nesting_depth;
+    using torv_meta::parser::grammar::rules::State;
+    constexpr std::size_t few_comments = 12;
+    if (static_cast<std::size_t>(std::count(input.begin(), input.end(), '(')) >= max_nesting_depth ||
+        static_cast<std::size_t>(std::count(input.begin(), input.end(), '*')) >= few_comments)
+        return;
+    State unrecorded(input, torv::ParseSettings{}, torv::Attempts::Unrecorded);
+    State recorded(input, torv::ParseSettings{}, torv::Attempts::Recorded);
+    namespace visible = torv_meta::parser::grammar::rules::visible;
+    check(visible::grammar_rules(unrecorded) == visible::grammar_rules(recorded));
+    check(unrecorded.position().pos() == recorded.position().pos());
+    const auto& a = unrecorded.queue();
+    const auto& b = recorded.queue();
+    check(a.size() == b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        check(a[i].is_start() == b[i].is_start() && a[i].pair_index == b[i].pair_index &&
+              a[i].pos == b[i].pos && (a[i].is_start() || a[i].rule == b[i].rule));
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
+    check_shortcuts(input);
     auto result = TorvParser::parse(Rule::grammar_rules, input);
     if (result.is_err()) {
         const auto renamed = std::move(result).error().renamed_rules(torv_meta::parser::rename_meta_rule);

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include <torv_meta/parser/grammar.hpp>
@@ -281,6 +282,56 @@ TEST(GrammarTest, ParsesItsOwnGrammar) {
     }
     EXPECT_EQ(rules, 65u);
     EXPECT_EQ(docs, 1u);
+}
+
+// Where, and with which tokens, a parse of `text` from `rule_function` ends: (matched, end,
+// (rule, start, end) of each pair in the order of their starts).
+template <bool (*RuleFunction)(State&)>
+auto run(const std::string& text, torv::Attempts attempts) {
+    State state(text, torv::ParseSettings{}, attempts);
+    const bool matched = RuleFunction(state);
+    std::vector<std::tuple<Rule, std::size_t, std::size_t>> pairs;
+    for (const auto& token : state.queue()) {
+        if (!token.is_start()) continue;
+        const auto& end = state.queue()[token.end_index()];
+        pairs.emplace_back(end.rule, token.pos, end.pos);
+    }
+    return std::tuple(matched, state.position().pos(), pairs);
+}
+
+// A parse that records no attempts takes shortcuts; the program in full, with every attempt
+// recorded, must end in the same place with the same pairs, whether it matches or not.
+TEST(GrammarTest, ShortcutsEndLikeTheFullProgram) {
+    namespace visible = torv_meta::parser::grammar::rules::visible;
+    const std::vector<std::string> texts = {
+        meta_grammar_text(),
+        "//! doc\r\n/// rule\na = @{ \"x\\\"\\u{1F600}\" ~ ^\"i\" ~ ('a'..'z' | '\\''..'\\x7e')+ }\r\n",
+        "a = { PUSH(b) ~ PEEK[1..-1] ~ PUSH_LITERAL(\"c\") ~ PEEKx ~ #t = d{2} ~ e{2,} ~ f{,3} ~ "
+        "g{1, 4} ~ &h ~ !i? }",
+        "a = { $b ~ x{ 2 , } ~ y {,1} ~ PEEK [ ..-2 ] }",
+        "/* a /* nested */ comment */ a = { b /*/ c */ ~ c } // line\r// x\ry\n",
+        "a = {b} /* /* unclosed */",
+        "a = {b} /* unclosed /* and again",
+        "a = {b}\r\r\n",
+        "a = { \"s\" \t\n\r\n ~ \"t\" }/**/b={c}//",
+        "a = { b ~ }",
+        "a = { PUSH }",
+        "\xc3\xa9 = { a }",
+        "/*",
+        "// only a comment",
+        "",
+    };
+    for (const std::string& text : texts) {
+        EXPECT_EQ(run<visible::grammar_rules>(text, torv::Attempts::Unrecorded),
+                  run<visible::grammar_rules>(text, torv::Attempts::Recorded))
+            << text;
+        EXPECT_EQ(run<visible::expression>(text, torv::Attempts::Unrecorded),
+                  run<visible::expression>(text, torv::Attempts::Recorded))
+            << text;
+        EXPECT_EQ(run<visible::COMMENT>(text, torv::Attempts::Unrecorded),
+                  run<visible::COMMENT>(text, torv::Attempts::Recorded))
+            << text;
+    }
 }
 
 // The combinator calls of a parse of `text` from grammar_rules, which must match.

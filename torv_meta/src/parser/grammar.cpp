@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <concepts>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -143,6 +144,14 @@ std::string nesting_message(Nested kind) {
            " levels";
 }
 
+// Where a parse's attempts go unrecorded and no call limit counts its calls, nothing shows
+// how the parse got to its tokens but the tokens themselves. There the rules below take
+// shortcuts that end in the same place and make the same tokens as their programs, which run
+// in full everywhere else so that the record and the count stay exact.
+[[gnu::always_inline]] inline bool unobserved(const State& state) {
+    return !state.records_attempts() && !state.call_limit_tracker().depth_and_limit();
+}
+
 }  // namespace
 
 namespace rules {
@@ -182,11 +191,29 @@ constexpr std::size_t empty_skip_calls = 8;
     return true;
 }
 
+// `WHITESPACE*`: " ", "\t", "\n" or "\r\n", each a character of its own.
+bool whitespace(State& state) {
+    if (!unobserved(state)) return state.repeat(visible::WHITESPACE);
+    const std::string_view input = state.position().input();
+    std::size_t pos = state.position().pos();
+    const std::size_t from = pos;
+    while (pos < input.size()) {
+        const char c = input[pos];
+        if (c == ' ' || c == '\t' || c == '\n') {
+            ++pos;
+        } else if (c == '\r' && pos + 1 < input.size() && input[pos + 1] == '\n') {
+            pos += 2;
+        } else {
+            break;
+        }
+    }
+    return state.skip(pos - from);
+}
+
 bool skip_in_full(State& state) {
     return state.sequence([](State& s) {
-        return s.repeat(visible::WHITESPACE) && s.repeat([](State& t) {
-            return t.sequence(
-                [](State& u) { return visible::COMMENT(u) && u.repeat(visible::WHITESPACE); });
+        return whitespace(s) && s.repeat([](State& t) {
+            return t.sequence([](State& u) { return visible::COMMENT(u) && whitespace(u); });
         });
     });
 }
@@ -209,6 +236,30 @@ namespace {
 
 [[gnu::always_inline]] inline bool skip(State& state) { return hidden::skip_inline(state); }
 
+// Whether an attempt whose matches all begin with a byte that `begins` accepts may match
+// here. An attempt that cannot fails without a trace, so where nothing is observed it is left
+// out.
+template <std::predicate<unsigned char> Begins>
+[[gnu::always_inline]] inline bool may_begin(const State& state, Begins begins) {
+    if (!unobserved(state)) return true;
+    const std::string_view input = state.position().input();
+    const std::size_t pos = state.position().pos();
+    return pos < input.size() && begins(static_cast<unsigned char>(input[pos]));
+}
+
+// The same, for an attempt whose matches begin with one of the bytes of `firsts`.
+[[gnu::always_inline]] inline bool may_begin(const State& state, std::string_view firsts) {
+    return may_begin(state, [firsts](unsigned char next) {
+        for (const char first : firsts)
+            if (next == static_cast<unsigned char>(first)) return true;
+        return false;
+    });
+}
+
+[[gnu::always_inline]] inline bool is_alpha(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+[[gnu::always_inline]] inline bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+[[gnu::always_inline]] inline bool begins_identifier(unsigned char c) { return c == '_' || is_alpha(c); }
+
 // `e*` inside a non-atomic rule: the implicit skip runs before each repetition after the
 // first and is undone with it when that repetition fails.
 template <class E>
@@ -225,8 +276,8 @@ bool repeat_skipping(State& state, E&& e) {
 // A rule whose whole program is one literal; inlined, so that the literal's length is known
 // where it is compared.
 [[gnu::always_inline]] inline bool symbol(State& state, Rule rule, std::string_view text) {
-    return state.rule(rule,
-                      [text](State& s) __attribute__((always_inline)) { return s.match_string(text); });
+    return may_begin(state, text.substr(0, 1)) &&
+           state.rule(rule, [text](State& s) __attribute__((always_inline)) { return s.match_string(text); });
 }
 
 }  // namespace
@@ -258,8 +309,8 @@ bool opening_brack(State& state) { return symbol(state, Rule::opening_brack, "["
 bool closing_brack(State& state) { return symbol(state, Rule::closing_brack, "]"); }
 
 bool modifier(State& state) {
-    return silent_modifier(state) || atomic_modifier(state) || compound_atomic_modifier(state) ||
-           non_atomic_modifier(state);
+    return may_begin(state, "_@$!") && (silent_modifier(state) || atomic_modifier(state) || compound_atomic_modifier(state) ||
+           non_atomic_modifier(state));
 }
 
 bool silent_modifier(State& state) { return symbol(state, Rule::silent_modifier, "_"); }
@@ -270,7 +321,7 @@ bool compound_atomic_modifier(State& state) {
 bool non_atomic_modifier(State& state) { return symbol(state, Rule::non_atomic_modifier, "!"); }
 
 bool tag_id(State& state) {
-    return state.rule(Rule::tag_id, [](State& s) {
+    return may_begin(state, "#") && state.rule(Rule::tag_id, [](State& s) {
         return s.atomic(Atomicity::Atomic, [](State& t) {
             return t.sequence([](State& u) {
                 return u.match_string("#") && (u.match_string("_") || alpha(u)) &&
@@ -317,20 +368,24 @@ bool node(State& state) {
 }
 
 bool terminal(State& state) {
-    return _push_literal(state) || _push(state) || peek_slice(state) || identifier(state) ||
-           string(state) || insensitive_string(state) || range(state);
+    return (may_begin(state, "P") && (_push_literal(state) || _push(state) || peek_slice(state))) ||
+           identifier(state) || string(state) || insensitive_string(state) || range(state);
 }
 
 bool prefix_operator(State& state) {
-    return positive_predicate_operator(state) || negative_predicate_operator(state);
+    return may_begin(state, "&!") &&
+           (positive_predicate_operator(state) || negative_predicate_operator(state));
 }
 
-bool infix_operator(State& state) { return sequence_operator(state) || choice_operator(state); }
+bool infix_operator(State& state) {
+    return may_begin(state, "~|") && (sequence_operator(state) || choice_operator(state));
+}
 
 bool postfix_operator(State& state) {
-    return optional_operator(state) || repeat_operator(state) || repeat_once_operator(state) ||
-           repeat_exact(state) || repeat_min(state) || repeat_max(state) ||
-           repeat_min_max(state);
+    return may_begin(state, "?*+{") &&
+           (optional_operator(state) || repeat_operator(state) || repeat_once_operator(state) ||
+            (may_begin(state, "{") && (repeat_exact(state) || repeat_min(state) || repeat_max(state) ||
+                                       repeat_min_max(state))));
 }
 
 bool positive_predicate_operator(State& state) {
@@ -381,7 +436,7 @@ bool repeat_min_max(State& state) {
 }
 
 bool number(State& state) {
-    return state.rule(Rule::number, [](State& s) {
+    return may_begin(state, is_digit) && state.rule(Rule::number, [](State& s) {
         return s.atomic(Atomicity::Atomic, [](State& t) {
             return t.sequence([](State& u) {
                 return u.match_range(U'0', U'9') &&
@@ -392,7 +447,7 @@ bool number(State& state) {
 }
 
 bool integer(State& state) {
-    return state.rule(Rule::integer, [](State& s) {
+    return may_begin(state, [](unsigned char c) { return c == '-' || is_digit(c); }) && state.rule(Rule::integer, [](State& s) {
         return s.atomic(Atomicity::Atomic, [](State& t) {
             return number(t) || t.sequence([](State& u) {
                        return u.match_string("-") &&
@@ -434,7 +489,7 @@ bool peek_slice(State& state) {
 }
 
 bool identifier(State& state) {
-    return state.rule(Rule::identifier, [](State& s) {
+    return may_begin(state, begins_identifier) && state.rule(Rule::identifier, [](State& s) {
         return s.atomic(Atomicity::Atomic, [](State& t) {
             return t.sequence([](State& u) {
                 return u.lookahead(false, [](State& v) { return v.match_string("PUSH"); }) &&
@@ -452,7 +507,7 @@ bool alpha(State& state) {
 bool alpha_num(State& state) { return alpha(state) || state.match_range(U'0', U'9'); }
 
 bool string(State& state) {
-    return state.atomic(Atomicity::CompoundAtomic, [](State& s) {
+    return may_begin(state, "\"") && state.atomic(Atomicity::CompoundAtomic, [](State& s) {
         return s.rule(Rule::string, [](State& t) {
             return t.sequence([](State& u) { return quote(u) && inner_str(u) && quote(u); });
         });
@@ -460,13 +515,13 @@ bool string(State& state) {
 }
 
 bool insensitive_string(State& state) {
-    return state.rule(Rule::insensitive_string, [](State& s) {
+    return may_begin(state, "^") && state.rule(Rule::insensitive_string, [](State& s) {
         return s.sequence([](State& t) { return t.match_string("^") && skip(t) && string(t); });
     });
 }
 
 bool range(State& state) {
-    return state.rule(Rule::range, [](State& s) {
+    return may_begin(state, "'") && state.rule(Rule::range, [](State& s) {
         return s.sequence([](State& t) {
             return character(t) && skip(t) && range_operator(t) && skip(t) && character(t);
         });
@@ -505,7 +560,7 @@ bool inner_chr(State& state) {
 }
 
 bool escape(State& state) {
-    return state.rule(Rule::escape, [](State& s) {
+    return may_begin(state, "\\") && state.rule(Rule::escape, [](State& s) {
         return s.atomic(Atomicity::Atomic, [](State& t) {
             return t.sequence([](State& u) {
                 return u.match_string("\\") &&
@@ -555,6 +610,19 @@ bool range_operator(State& state) { return symbol(state, Rule::range_operator, "
 
 bool newline(State& state) { return state.match_string("\n") || state.match_string("\r\n"); }
 
+namespace {
+
+// `(!newline ~ ANY)*` of a line comment. Under Atomic, where it skips nothing between its
+// characters, it reaches the first "\n" or "\r\n".
+bool line_comment_text(State& state) {
+    if (unobserved(state) && state.atomicity() == Atomicity::Atomic) return state.skip_until({"\n", "\r\n"});
+    return repeat_skipping(state, [](State& t) {
+        return t.sequence([](State& u) { return u.lookahead(false, newline) && skip(u) && ANY(u); });
+    });
+}
+
+}  // namespace
+
 bool WHITESPACE(State& state) {
     return state.atomic(Atomicity::Atomic, [](State& s) __attribute__((always_inline)) {
         return s.match_string(" ") || s.match_string("\t") || newline(s);
@@ -565,30 +633,40 @@ bool line_comment(State& state) {
     return state.sequence([](State& s) {
         return s.match_string("//") && skip(s) && s.lookahead(false, [](State& t) {
                    return t.match_string("/") || t.match_string("!");
-               }) && skip(s) && repeat_skipping(s, [](State& t) {
-                   return t.sequence([](State& u) {
-                       return u.lookahead(false, newline) && skip(u) && ANY(u);
-                   });
-               });
+               }) && skip(s) && line_comment_text(s);
     });
 }
 
 namespace {
+
+// `(block_comment | !"*/" ~ ANY)*` of a block comment. Under Atomic, where it skips nothing
+// between its characters, every character up to the next "/*" or "*/" is one ANY.
+bool block_comment_text(State& state) {
+    if (!unobserved(state) || state.atomicity() != Atomicity::Atomic) {
+        return repeat_skipping(state, [](State& u) {
+            return block_comment(u) || u.sequence([](State& v) {
+                       return v.lookahead(false, [](State& w) { return w.match_string("*/"); }) &&
+                              skip(v) && ANY(v);
+                   });
+        });
+    }
+    while (true) {
+        static_cast<void>(state.skip_until({"/*", "*/"}));
+        if (block_comment(state)) continue;
+        // Here the comment closes, the input ends, or a "/*" did not open a comment and its
+        // "/" is one ANY.
+        torv::Position at = state.position();
+        if (at.at_end() || at.match_string("*/")) return true;
+        static_cast<void>(state.skip(1));
+    }
+}
 
 // The block comment as its rule reads it.
 bool read_block_comment(State& state) {
     return state.sequence([](State& s) {
         const std::size_t start = s.position().pos();
         return s.match_string("/*") && nested(Nested::block_comment, start, s, [](State& t) {
-                   return skip(t) && repeat_skipping(t, [](State& u) {
-                              return block_comment(u) || u.sequence([](State& v) {
-                                         return v.lookahead(false,
-                                                            [](State& w) {
-                                                                return w.match_string("*/");
-                                                            }) &&
-                                                skip(v) && ANY(v);
-                                     });
-                          }) && skip(t) && t.match_string("*/");
+                   return skip(t) && block_comment_text(t) && skip(t) && t.match_string("*/");
                });
     });
 }
@@ -597,10 +675,13 @@ bool read_block_comment(State& state) {
 
 bool block_comment(State& state) {
     const std::size_t start = state.position().pos();
-    // Where no "/*" begins, the reading fails at once and there is nothing worth keeping.
-    if (torv::Position at = state.position(); !nesting.remember_comments || !at.match_string("/*"))
-        return read_block_comment(state);
     const std::size_t depth = nesting.depths[static_cast<std::size_t>(Nested::block_comment)];
+    // Where no "/*" begins, the reading fails at once and there is nothing worth keeping. A
+    // comment outside any other is read again only when a skip around it is, a few times at
+    // most; one inside another is read again for each attempt of the outer one.
+    if (torv::Position at = state.position();
+        !nesting.remember_comments || depth == 0 || !at.match_string("/*"))
+        return read_block_comment(state);
     // A kept outcome holds at any depth from which its own levels stay within the limit.
     if (const auto kept = nesting.comments.find(start);
         kept != nesting.comments.end() && depth + kept->second.levels <= max_nesting_depth) {
@@ -619,14 +700,14 @@ bool block_comment(State& state) {
 }
 
 bool COMMENT(State& state) {
-    return state.atomic(Atomicity::Atomic,
+    return may_begin(state, "/") && state.atomic(Atomicity::Atomic,
                         [](State& s) { return block_comment(s) || line_comment(s); });
 }
 
 bool space(State& state) { return state.match_string(" ") || state.match_string("\t"); }
 
 bool grammar_doc(State& state) {
-    return state.atomic(Atomicity::CompoundAtomic, [](State& s) {
+    return may_begin(state, "/") && state.atomic(Atomicity::CompoundAtomic, [](State& s) {
         return s.rule(Rule::grammar_doc, [](State& t) {
             return t.sequence([](State& u) {
                 return u.match_string("//!") && u.optional(space) && inner_doc(u);
@@ -636,7 +717,7 @@ bool grammar_doc(State& state) {
 }
 
 bool line_doc(State& state) {
-    return state.atomic(Atomicity::CompoundAtomic, [](State& s) {
+    return may_begin(state, "/") && state.atomic(Atomicity::CompoundAtomic, [](State& s) {
         return s.rule(Rule::line_doc, [](State& t) {
             return t.sequence([](State& u) {
                 return u.match_string("///") && u.optional(space) && inner_doc(u);
