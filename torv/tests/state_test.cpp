@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -182,6 +183,18 @@ TEST(State, PairsShareTheInputAndOneLineIndex) {
         state<Rule>(input, [](State& s) { return identifier(s) && s.match_string("\n"); }).value();
     EXPECT_EQ(pairs.line_index()->line_starts(), (std::vector<std::size_t>{0}));
     EXPECT_EQ(pairs.peek()->as_span().input().data(), input.data());
+}
+
+TEST(State, TopLevelPairsAreCountedAsTheyAreYielded) {
+    Pairs<Rule> pairs =
+        state<Rule>("1+2", [](State& s) { return number(s) && s.match_string("+") && number(s); }).value();
+    EXPECT_EQ(pairs.size_hint(), (std::pair<std::size_t, std::optional<std::size_t>>{2, 2}));
+    ASSERT_TRUE(pairs.next());
+    EXPECT_EQ(pairs.len(), 1u);
+    Pairs<Rule> unasked =
+        state<Rule>("1+2", [](State& s) { return number(s) && s.match_string("+") && number(s); }).value();
+    ASSERT_TRUE(unasked.next());
+    EXPECT_EQ(unasked.len(), 1u);
 }
 
 TEST(State, ParseWithoutTokensYieldsNoPairs) {

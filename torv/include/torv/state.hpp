@@ -39,7 +39,7 @@ Result<Pairs<R>, Error<R>> state(std::string_view input, F&& parse) {
     const auto top_level_pairs = [input](ParserState<R>& parser_state) {
         auto queue = std::make_shared<const iterators::TokenQueue<R>>(parser_state.take_queue());
         const std::size_t length = queue->size();
-        return Pairs<R>(std::move(queue), input, nullptr, 0, length);
+        return Pairs<R>(Pairs<R>::well_formed, std::move(queue), input, nullptr, 0, length);
     };
     const ParseSettings settings;
     {
