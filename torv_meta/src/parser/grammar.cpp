@@ -259,6 +259,17 @@ template <std::predicate<unsigned char> Begins>
 [[gnu::always_inline]] inline bool is_alpha(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
 [[gnu::always_inline]] inline bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 [[gnu::always_inline]] inline bool begins_identifier(unsigned char c) { return c == '_' || is_alpha(c); }
+[[gnu::always_inline]] inline bool continues_identifier(unsigned char c) { return begins_identifier(c) || is_digit(c); }
+
+// Moves past the bytes from here on that `continues` accepts, all ASCII; always matches.
+template <std::predicate<unsigned char> Continues>
+bool skip_while(State& state, Continues continues) {
+    const std::string_view input = state.position().input();
+    const std::size_t from = state.position().pos();
+    std::size_t end = from;
+    while (end < input.size() && continues(static_cast<unsigned char>(input[end]))) ++end;
+    return state.skip(end - from);
+}
 
 // `e*` inside a non-atomic rule: the implicit skip runs before each repetition after the
 // first and is undone with it when that repetition fails.
@@ -322,6 +333,13 @@ bool non_atomic_modifier(State& state) { return symbol(state, Rule::non_atomic_m
 
 bool tag_id(State& state) {
     return may_begin(state, "#") && state.rule(Rule::tag_id, [](State& s) {
+        // Where nothing is observed the "#" has been seen; the rest is a run of ASCII bytes.
+        if (unobserved(s)) {
+            const std::string_view input = s.position().input();
+            const std::size_t next = s.position().pos() + 1;
+            return next < input.size() && begins_identifier(static_cast<unsigned char>(input[next])) &&
+                   s.skip(1) && skip_while(s, continues_identifier);
+        }
         return s.atomic(Atomicity::Atomic, [](State& t) {
             return t.sequence([](State& u) {
                 return u.match_string("#") && (u.match_string("_") || alpha(u)) &&
@@ -437,6 +455,7 @@ bool repeat_min_max(State& state) {
 
 bool number(State& state) {
     return may_begin(state, is_digit) && state.rule(Rule::number, [](State& s) {
+        if (unobserved(s)) return skip_while(s, is_digit);  // the first digit has been seen
         return s.atomic(Atomicity::Atomic, [](State& t) {
             return t.sequence([](State& u) {
                 return u.match_range(U'0', U'9') &&
@@ -490,6 +509,12 @@ bool peek_slice(State& state) {
 
 bool identifier(State& state) {
     return may_begin(state, begins_identifier) && state.rule(Rule::identifier, [](State& s) {
+        // Where nothing is observed its first byte has been seen; the rest is a run of ASCII
+        // bytes, unless the text is a PUSH.
+        if (unobserved(s)) {
+            torv::Position at = s.position();
+            return !at.match_string("PUSH") && skip_while(s, continues_identifier);
+        }
         return s.atomic(Atomicity::Atomic, [](State& t) {
             return t.sequence([](State& u) {
                 return u.lookahead(false, [](State& v) { return v.match_string("PUSH"); }) &&
