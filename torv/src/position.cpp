@@ -1,5 +1,6 @@
 #include <torv/position.hpp>
 
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -136,6 +137,14 @@ std::string_view Position::line_of() const {
 
 bool Position::skip_characters(std::size_t count) {
     std::size_t at = pos_;
+    // Eight ASCII bytes at a time are eight characters.
+    while (count >= 8 && at <= input_.size() && input_.size() - at >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, input_.data() + at, sizeof word);
+        if ((word & 0x8080808080808080u) != 0) break;
+        at += 8;
+        count -= 8;
+    }
     for (std::size_t i = 0; i < count; ++i) {
         if (at >= input_.size()) return false;
         at += utf8::decode(input_, at).length;

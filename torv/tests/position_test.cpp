@@ -107,6 +107,27 @@ TEST(Position, MatchStringComparesEveryByte) {
     }
 }
 
+// Runs of ASCII are skipped several bytes at a time; the count stays one of characters.
+TEST(Position, LongSkipsCountCharacters) {
+    const std::string input = "abcdefgh\xC3\xA9ijklmnopqrstuvw\xE2\x82\xACxyz";  // 28 characters
+    struct Case {
+        std::size_t from;
+        std::size_t count;
+        bool moved;
+        std::size_t to;
+    };
+    const std::vector<Case> cases = {
+        {0, 8, true, 8},    {0, 9, true, 10},   {0, 24, true, 25},  {0, 25, true, 28},
+        {0, 28, true, 31},  {0, 29, false, 0},  {1, 16, true, 18},  {10, 15, true, 25},
+        {10, 16, true, 28}, {28, 3, true, 31},  {28, 4, false, 28},
+    };
+    for (const Case& c : cases) {
+        Position position = *Position::make(input, c.from);
+        EXPECT_EQ(position.skip(c.count), c.moved) << c.from << " " << c.count;
+        EXPECT_EQ(position.pos(), c.moved ? c.to : c.from) << c.from << " " << c.count;
+    }
+}
+
 TEST(Position, SkipAndSkipBack) {
     const std::string_view input = "a\xC3\xA9z";
     Position position = *Position::make(input, 1);

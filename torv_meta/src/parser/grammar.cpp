@@ -115,10 +115,12 @@ struct NestingLimit {
     // saves combinator calls, so it is done only where they cannot be observed: without a call
     // limit and without the detailed token record.
     bool remember_comments = false;
-    std::unordered_map<std::size_t, CommentOutcome> comments;
 };
 
-thread_local NestingLimit nesting;
+// Trivially made and destroyed, so that reaching it costs no call on a thread's first use.
+constinit thread_local NestingLimit nesting;
+// The kept outcomes of block comments, by start offset.
+thread_local std::unordered_map<std::size_t, CommentOutcome> kept_comments;
 
 // Runs `body` one level deeper; the level begins at byte offset `start`. Once the limit has
 // been crossed, every level fails at once, so that the parse unwinds without descending again.
@@ -256,10 +258,11 @@ template <std::predicate<unsigned char> Begins>
     });
 }
 
-[[gnu::always_inline]] inline bool is_alpha(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
-[[gnu::always_inline]] inline bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
-[[gnu::always_inline]] inline bool begins_identifier(unsigned char c) { return c == '_' || is_alpha(c); }
-[[gnu::always_inline]] inline bool continues_identifier(unsigned char c) { return begins_identifier(c) || is_digit(c); }
+// Byte classes, as objects so that they inline where they are passed.
+constexpr auto is_alpha = [](unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; };
+constexpr auto is_digit = [](unsigned char c) { return c >= '0' && c <= '9'; };
+constexpr auto begins_identifier = [](unsigned char c) { return c == '_' || is_alpha(c); };
+constexpr auto continues_identifier = [](unsigned char c) { return begins_identifier(c) || is_digit(c); };
 
 // Moves past the bytes from here on that `continues` accepts, all ASCII; always matches.
 template <std::predicate<unsigned char> Continues>
@@ -708,15 +711,15 @@ bool block_comment(State& state) {
         !nesting.remember_comments || depth == 0 || !at.match_string("/*"))
         return read_block_comment(state);
     // A kept outcome holds at any depth from which its own levels stay within the limit.
-    if (const auto kept = nesting.comments.find(start);
-        kept != nesting.comments.end() && depth + kept->second.levels <= max_nesting_depth) {
+    if (const auto kept = kept_comments.find(start);
+        kept != kept_comments.end() && depth + kept->second.levels <= max_nesting_depth) {
         const std::optional<std::size_t> end = kept->second.end;
         return end && state.match_string(state.position().input().substr(start, *end - start));
     }
     const std::size_t deepest = std::exchange(nesting.deepest_comment, depth);
     const bool matched = read_block_comment(state);
     if (!nesting.crossed_at) {
-        nesting.comments[start] = CommentOutcome{
+        kept_comments[start] = CommentOutcome{
             matched ? std::optional(state.position().pos()) : std::nullopt,
             nesting.deepest_comment - depth};
     }
@@ -850,12 +853,14 @@ torv::Result<torv::Pairs<Rule>, torv::Error<Rule>> TorvParser::parse(Rule rule,
     Nested crossed_by = Nested::expression;
     auto result = torv::state<Rule>(input, [rule, &crossed_at, &crossed_by](State& state) {
         nesting = NestingLimit{};
+        kept_comments.clear();
         nesting.remember_comments =
             !state.parse_attempts().enabled && !state.call_limit_tracker().depth_and_limit();
         const bool matched = rules::dispatch(rule, state);
         crossed_at = nesting.crossed_at;
         crossed_by = nesting.crossed_by;
         nesting = NestingLimit{};
+        kept_comments = {};
         return matched;
     });
     if (!crossed_at) return result;
