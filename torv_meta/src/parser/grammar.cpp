@@ -154,6 +154,32 @@ std::string nesting_message(Nested kind) {
     return !state.records_attempts() && !state.call_limit_tracker().depth_and_limit();
 }
 
+// Moves on to byte offset `end` of the input, over bytes that a shortcut has read; matches.
+[[gnu::always_inline]] inline bool advance_to(State& state, std::size_t end) {
+    const std::size_t pos = state.position().pos();
+    return state.match_string(state.position().input().substr(pos, end - pos));
+}
+
+// Whether an attempt whose matches all begin with a byte that `begins` accepts may match
+// here. An attempt that cannot fails without a trace, so where nothing is observed it is left
+// out.
+template <std::predicate<unsigned char> Begins>
+[[gnu::always_inline]] inline bool may_begin(const State& state, Begins begins) {
+    if (!unobserved(state)) return true;
+    const std::string_view input = state.position().input();
+    const std::size_t pos = state.position().pos();
+    return pos < input.size() && begins(static_cast<unsigned char>(input[pos]));
+}
+
+// The same, for an attempt whose matches begin with one of the bytes of `firsts`.
+[[gnu::always_inline]] inline bool may_begin(const State& state, std::string_view firsts) {
+    return may_begin(state, [firsts](unsigned char next) {
+        for (const char first : firsts)
+            if (next == static_cast<unsigned char>(first)) return true;
+        return false;
+    });
+}
+
 }  // namespace
 
 namespace rules {
@@ -198,7 +224,6 @@ bool whitespace(State& state) {
     if (!unobserved(state)) return state.repeat(visible::WHITESPACE);
     const std::string_view input = state.position().input();
     std::size_t pos = state.position().pos();
-    const std::size_t from = pos;
     while (pos < input.size()) {
         const char c = input[pos];
         if (c == ' ' || c == '\t' || c == '\n') {
@@ -209,10 +234,17 @@ bool whitespace(State& state) {
             break;
         }
     }
-    return state.skip(pos - from);
+    return advance_to(state, pos);
 }
 
 bool skip_in_full(State& state) {
+    if (unobserved(state)) {
+        // A COMMENT that fails moves nothing, so the sequences around it undo nothing.
+        do {
+            static_cast<void>(whitespace(state));
+        } while (may_begin(state, "/") && visible::COMMENT(state));
+        return true;
+    }
     return state.sequence([](State& s) {
         return whitespace(s) && s.repeat([](State& t) {
             return t.sequence([](State& u) { return visible::COMMENT(u) && whitespace(u); });
@@ -238,25 +270,6 @@ namespace {
 
 [[gnu::always_inline]] inline bool skip(State& state) { return hidden::skip_inline(state); }
 
-// Whether an attempt whose matches all begin with a byte that `begins` accepts may match
-// here. An attempt that cannot fails without a trace, so where nothing is observed it is left
-// out.
-template <std::predicate<unsigned char> Begins>
-[[gnu::always_inline]] inline bool may_begin(const State& state, Begins begins) {
-    if (!unobserved(state)) return true;
-    const std::string_view input = state.position().input();
-    const std::size_t pos = state.position().pos();
-    return pos < input.size() && begins(static_cast<unsigned char>(input[pos]));
-}
-
-// The same, for an attempt whose matches begin with one of the bytes of `firsts`.
-[[gnu::always_inline]] inline bool may_begin(const State& state, std::string_view firsts) {
-    return may_begin(state, [firsts](unsigned char next) {
-        for (const char first : firsts)
-            if (next == static_cast<unsigned char>(first)) return true;
-        return false;
-    });
-}
 
 // Byte classes, as objects so that they inline where they are passed.
 constexpr auto is_alpha = [](unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; };
@@ -268,10 +281,9 @@ constexpr auto continues_identifier = [](unsigned char c) { return begins_identi
 template <std::predicate<unsigned char> Continues>
 bool skip_while(State& state, Continues continues) {
     const std::string_view input = state.position().input();
-    const std::size_t from = state.position().pos();
-    std::size_t end = from;
+    std::size_t end = state.position().pos();
     while (end < input.size() && continues(static_cast<unsigned char>(input[end]))) ++end;
-    return state.skip(end - from);
+    return advance_to(state, end);
 }
 
 // `e*` inside a non-atomic rule: the implicit skip runs before each repetition after the
