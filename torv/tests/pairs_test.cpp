@@ -65,6 +65,11 @@ TEST(LineIndex, LineStarts) {
         {"\n\n", {0, 1, 2}},
         {"\xC3\xA9\nx", {0, 3}},
         {"a\r\nb", {0, 3}},
+        // Feeds at both ends of sixteen-byte blocks, and in the bytes after the last block.
+        {"0123456789abcde\n\n123456789abcde\nxyz\n", {0, 16, 17, 32, 36}},
+        {std::string_view("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcde\n"
+                          "abcdef0123456789abcdef\n"),
+         {0, 64, 87}},
     };
     for (const auto& [text, starts] : cases) EXPECT_EQ(LineIndex(text).line_starts(), starts) << text;
 }
