@@ -142,11 +142,15 @@ public:
         const bool tokens = makes_tokens();
         const std::size_t start = position_.pos();
         const std::size_t index = queue_.size();
-        const AttemptMark mark = records_attempts_ ? mark_attempts(start) : AttemptMark{};
+        // Read once, so that the mark is made only where it is used.
+        const bool recording = records_attempts_;
+        AttemptMark mark;
+        if (recording) [[unlikely]]
+            mark = mark_attempts(start);
         if (tokens) push_token(Token::start(0, start));
 
         const bool matched = body(*this);
-        if (records_attempts_) [[unlikely]]
+        if (recording) [[unlikely]]
             record_rule_attempt(rule, start, mark, matched);
         if (!matched) {
             if (tokens) truncate_queue(index * sizeof(Token));
@@ -220,21 +224,19 @@ public:
         return matched == is_positive;
     }
 
+    // The detailed record is tested first, so that where it is off nothing but the match
+    // stands between consecutive matches.
     [[nodiscard, gnu::always_inline]] bool match_string(std::string_view text) {
-        const std::size_t start = position_.pos();
-        const bool matched = position_.match_string(text);
         if (parse_attempts_.enabled) [[unlikely]]
-            record_token_attempt(start, text, matched);
-        return matched;
+            return match_string_recorded(text);
+        return position_.match_string(text);
     }
 
     // Matches one character in [low, high], both included.
     [[nodiscard, gnu::always_inline]] bool match_range(char32_t low, char32_t high) {
-        const std::size_t start = position_.pos();
-        const bool matched = position_.match_range(low, high);
         if (parse_attempts_.enabled) [[unlikely]]
-            record_token_attempt(start, low, high, matched);
-        return matched;
+            return match_range_recorded(low, high);
+        return position_.match_range(low, high);
     }
 
     [[nodiscard, gnu::always_inline]] bool skip(std::size_t count) { return position_.skip(count); }
@@ -358,14 +360,14 @@ private:
     // What a rule notes of the record when it begins: the lengths of the rule lists when it
     // begins at the farthest position (else 0), and the detailed record's state.
     struct AttemptMark {
-        std::size_t expected_index = 0;
-        std::size_t unexpected_index = 0;
-        std::size_t start_stacks = 0;
-        std::size_t start_max_pos = 0;
+        std::size_t expected_index;
+        std::size_t unexpected_index;
+        std::size_t start_stacks;
+        std::size_t start_max_pos;
     };
 
     AttemptMark mark_attempts(std::size_t start) const noexcept {
-        AttemptMark mark;
+        AttemptMark mark{0, 0, 0, 0};
         if (start == farthest_pos_) {
             mark.expected_index = expected_rules_.size();
             mark.unexpected_index = unexpected_rules_.size();
@@ -397,14 +399,18 @@ private:
         if (atomicity_ != Atomicity::Atomic) parse_attempts_.try_add_new_stack_rule(rule, start_stacks);
     }
 
-    [[gnu::cold, gnu::noinline]] void record_token_attempt(std::size_t start, std::string_view text,
-                                                           bool matched) {
+    [[gnu::cold, gnu::noinline]] bool match_string_recorded(std::string_view text) {
+        const std::size_t start = position_.pos();
+        const bool matched = position_.match_string(text);
         handle_token_parse_result(start, parsing_token::Literal{std::string(text)}, matched);
+        return matched;
     }
 
-    [[gnu::cold, gnu::noinline]] void record_token_attempt(std::size_t start, char32_t low,
-                                                           char32_t high, bool matched) {
+    [[gnu::cold, gnu::noinline]] bool match_range_recorded(char32_t low, char32_t high) {
+        const std::size_t start = position_.pos();
+        const bool matched = position_.match_range(low, high);
         handle_token_parse_result(start, parsing_token::Range{low, high}, matched);
+        return matched;
     }
 
     Position position_;
