@@ -317,6 +317,9 @@ TEST(GrammarTest, ShortcutsEndLikeTheFullProgram) {
         "a = { b ~ }",
         "a = { PUSH }",
         "\xc3\xa9 = { a }",
+        "a = {b}" + std::string(20, ' ') + "\r\n" + std::string(17, '\t') + "c = {\n" +
+            std::string(16, '\n') + "d }",
+        "a = {b}" + std::string(18, ' ') + "\r" + std::string(3, ' '),
         "/*",
         "// only a comment",
         "",

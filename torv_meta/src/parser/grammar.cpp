@@ -1,8 +1,13 @@
 #include <torv_meta/parser/grammar.hpp>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <concepts>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -225,6 +230,21 @@ bool whitespace(State& state) {
     const std::string_view input = state.position().input();
     std::size_t pos = state.position().pos();
     while (pos < input.size()) {
+#if defined(__SSE2__)
+        // Sixteen bytes at a time up to the first that is not " ", "\t" or "\n".
+        if (input.size() - pos >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(input.data() + pos));
+            const __m128i blank = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t'))),
+                _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+            const auto others = ~static_cast<std::uint32_t>(_mm_movemask_epi8(blank)) & 0xFFFFu;
+            if (others == 0) {
+                pos += 16;
+                continue;
+            }
+            pos += static_cast<std::size_t>(__builtin_ctz(others));
+        }
+#endif
         const char c = input[pos];
         if (c == ' ' || c == '\t' || c == '\n') {
             ++pos;
