@@ -319,6 +319,17 @@ bool repeat_skipping(State& state, E&& e) {
     });
 }
 
+// `e?` and `e*` (inside a non-atomic rule) of an `e` whose matches begin with one of the
+// bytes of `firsts`: where none stands next and nothing is observed, there is nothing to try.
+template <class E>
+[[gnu::always_inline]] inline bool optional_of(State& state, std::string_view firsts, E&& e) {
+    return !may_begin(state, firsts) || state.optional(e);
+}
+template <class E>
+[[gnu::always_inline]] inline bool repeat_skipping_of(State& state, std::string_view firsts, E&& e) {
+    return !may_begin(state, firsts) || repeat_skipping(state, e);
+}
+
 // A rule whose whole program is one literal; inlined, so that the literal's length is known
 // where it is compared.
 [[gnu::always_inline]] inline bool symbol(State& state, Rule rule, std::string_view text) {
@@ -330,7 +341,7 @@ bool repeat_skipping(State& state, E&& e) {
 
 bool grammar_rules(State& state) {
     return state.sequence([](State& s) {
-        return SOI(s) && skip(s) && repeat_skipping(s, grammar_doc) && skip(s) &&
+        return SOI(s) && skip(s) && repeat_skipping_of(s, "/", grammar_doc) && skip(s) &&
                repeat_skipping(s, grammar_rule) && skip(s) && EOI(s);
     });
 }
@@ -339,7 +350,7 @@ bool grammar_rule(State& state) {
     return state.rule(Rule::grammar_rule, [](State& s) {
         return s.sequence([](State& t) {
                    return identifier(t) && skip(t) && assignment_operator(t) && skip(t) &&
-                          t.optional(modifier) && skip(t) && opening_brace(t) && skip(t) &&
+                          optional_of(t, "_@$!", modifier) && skip(t) && opening_brace(t) && skip(t) &&
                           expression(t) && skip(t) && closing_brace(t);
                }) ||
                line_doc(s);
@@ -392,8 +403,8 @@ bool expression(State& state) {
     return nested(Nested::expression, state.position().pos(), state, [](State& nesting_state) {
         return nesting_state.rule(Rule::expression, [](State& s) {
             return s.sequence([](State& t) {
-                return t.optional(choice_operator) && skip(t) && term(t) && skip(t) &&
-                       repeat_skipping(t, [](State& u) {
+                return optional_of(t, "|", choice_operator) && skip(t) && term(t) && skip(t) &&
+                       repeat_skipping_of(t, "~|", [](State& u) {
                            return u.sequence([](State& v) {
                                return infix_operator(v) && skip(v) && term(v);
                            });
@@ -406,17 +417,16 @@ bool expression(State& state) {
 bool term(State& state) {
     return state.rule(Rule::term, [](State& s) {
         return s.sequence([](State& t) {
-            return t.optional(node_tag) && skip(t) && repeat_skipping(t, prefix_operator) &&
-                   skip(t) && node(t) && skip(t) && repeat_skipping(t, postfix_operator);
+            return optional_of(t, "#", node_tag) && skip(t) && repeat_skipping_of(t, "&!", prefix_operator) &&
+                   skip(t) && node(t) && skip(t) && repeat_skipping_of(t, "?*+{", postfix_operator);
         });
     });
 }
 
 bool node(State& state) {
-    return state.sequence([](State& s) {
-               return opening_paren(s) && skip(s) && expression(s) && skip(s) &&
-                      closing_paren(s);
-           }) ||
+    return (may_begin(state, "(") && state.sequence([](State& s) {
+               return opening_paren(s) && skip(s) && expression(s) && skip(s) && closing_paren(s);
+           })) ||
            terminal(state);
 }
 
