@@ -198,6 +198,11 @@ namespace {
 // around COMMENT, COMMENT, and the sequences of block_comment and line_comment.
 constexpr std::size_t empty_skip_calls = 8;
 
+// Whether a skip may match something that begins with `c`: whitespace or a comment.
+constexpr auto may_begin_skip = [](unsigned char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '/';
+};
+
 // Counts the calls of a skip that can match nothing here, and says whether it did. It leaves
 // the skip to run in full where something may begin, where the call limit would be reached
 // within it (so that it is reached at the same call), and where the detailed record wants
@@ -205,18 +210,7 @@ constexpr std::size_t empty_skip_calls = 8;
 [[gnu::always_inline]] inline bool skipped_nothing(State& state) {
     const std::string_view input = state.position().input();
     const std::size_t pos = state.position().pos();
-    if (pos < input.size()) {
-        switch (input[pos]) {
-            case ' ':
-            case '\t':
-            case '\n':
-            case '\r':
-            case '/':
-                return false;
-            default:
-                break;
-        }
-    }
+    if (pos < input.size() && may_begin_skip(static_cast<unsigned char>(input[pos]))) return false;
     if (state.parse_attempts().enabled) return false;
     const auto calls = state.call_limit_tracker().depth_and_limit();
     if (calls && calls->second - calls->first < empty_skip_calls) return false;
@@ -272,10 +266,20 @@ bool skip_in_full(State& state) {
     });
 }
 
-// Inlined where the rules below skip, so that a skip of nothing costs no call.
+// Where nothing is observed, a skip of the one space that stands before what no skip begins
+// with, the commonest skip of all.
+[[gnu::always_inline]] inline bool skipped_one_space(State& state) {
+    const std::string_view input = state.position().input();
+    const std::size_t pos = state.position().pos();
+    return input.size() - pos >= 2 && input[pos] == ' ' &&
+           !may_begin_skip(static_cast<unsigned char>(input[pos + 1])) && unobserved(state) && state.skip(1);
+}
+
+// Inlined where the rules below skip, so that a skip of nothing, or of one space, costs no
+// call.
 [[gnu::always_inline]] inline bool skip_inline(State& state) {
     if (state.atomicity() != Atomicity::NonAtomic) return true;
-    return skipped_nothing(state) || skip_in_full(state);
+    return skipped_nothing(state) || skipped_one_space(state) || skip_in_full(state);
 }
 
 }  // namespace
