@@ -28,6 +28,12 @@ const char* find_any_of(const char* p, const char* end, char a, char b, char c) 
         return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(x, vb)),
                             _mm_cmpeq_epi8(x, vc));
     };
+    // The nearest sixteen bytes first: the texts looked for are mostly close.
+    if (end - p >= 16) {
+        const int mask = _mm_movemask_epi8(hits(p));
+        if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+        p += 16;
+    }
     while (end - p >= 64) {
         const __m128i h0 = hits(p), h1 = hits(p + 16), h2 = hits(p + 32), h3 = hits(p + 48);
         const __m128i any = _mm_or_si128(_mm_or_si128(h0, h1), _mm_or_si128(h2, h3));
