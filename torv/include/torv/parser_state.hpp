@@ -103,6 +103,7 @@ public:
                          Attempts attempts = Attempts::Recorded)
         : position_(Position::from_start(input)),
           records_attempts_(attempts == Attempts::Recorded),
+          only_tokens_observed_(!records_attempts_ && settings.call_limit == 0),
           call_limit_tracker_(settings.call_limit),
           parse_attempts_(records_attempts_ && settings.error_detail) {
         queue_.reserve(std::min(input.size(), max_reserved_tokens) + 16);
@@ -123,6 +124,10 @@ public:
     // Moves the queue out, leaving an empty one.
     std::vector<Token> take_queue() noexcept { return std::exchange(queue_, {}); }
     bool records_attempts() const noexcept { return records_attempts_; }
+    // Whether nothing of the parse can be observed but its outcome and its tokens: no attempt
+    // is recorded and no call limit counts the calls, so a parser may reach the same tokens by
+    // any way it likes.
+    bool only_tokens_observed() const noexcept { return only_tokens_observed_; }
     const std::vector<R>& expected_rules() const noexcept { return expected_rules_; }
     std::vector<R>& expected_rules() noexcept { return expected_rules_; }
     const std::vector<R>& unexpected_rules() const noexcept { return unexpected_rules_; }
@@ -417,6 +422,7 @@ private:
     std::vector<Token> queue_;
     Lookahead lookahead_ = Lookahead::None;
     bool records_attempts_;
+    bool only_tokens_observed_;
     std::vector<R> expected_rules_;
     std::vector<R> unexpected_rules_;
     std::size_t farthest_pos_ = 0;

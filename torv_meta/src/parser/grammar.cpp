@@ -155,9 +155,7 @@ std::string nesting_message(Nested kind) {
 // how the parse got to its tokens but the tokens themselves. There the rules below take
 // shortcuts that end in the same place and make the same tokens as their programs, which run
 // in full everywhere else so that the record and the count stay exact.
-[[gnu::always_inline]] inline bool unobserved(const State& state) {
-    return !state.records_attempts() && !state.call_limit_tracker().depth_and_limit();
-}
+[[gnu::always_inline]] inline bool unobserved(const State& state) { return state.only_tokens_observed(); }
 
 // Moves on to byte offset `end` of the input, over bytes that a shortcut has read; matches.
 [[gnu::always_inline]] inline bool advance_to(State& state, std::size_t end) {
