@@ -40,7 +40,7 @@ cmake -S . -B build/peer -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILE
 cmake --build build/peer --target peer_bench -j "$(nproc)" >&2
 
 out=build/peer/peer_bench.json
-build/peer/bench/peer/peer_bench "${json_args[@]}" --benchmark_repetitions=3 \
+build/peer/bench/peer/peer_bench "${json_args[@]}" --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
   --benchmark_report_aggregates_only=true --benchmark_out="$out" --benchmark_out_format=json "$@" >&2
 
 python3 - "$out" <<'EOF'
@@ -51,6 +51,7 @@ with open(sys.argv[1]) as f:
 
 # Median bytes per second of each "workload/input/contestant".
 speed = {}
+repetitions = {b.get("repetitions") for b in report["benchmarks"] if "repetitions" in b}
 for b in report["benchmarks"]:
     if b.get("aggregate_name", "median") != "median" or b.get("error_occurred"):
         continue
@@ -77,5 +78,6 @@ for cells in lines:
 ctx = report.get("context", {})
 print()
 print(f"{ctx.get('date', '')}, {ctx.get('host_name', '')}, {ctx.get('num_cpus', '')} CPUs at "
-      f"{ctx.get('mhz_per_cpu', '')} MHz; ratios above 1 mean torv is faster; medians of 3 repetitions")
+      f"{ctx.get('mhz_per_cpu', '')} MHz; ratios above 1 mean torv is faster; medians of "
+      f"{'/'.join(str(r) for r in sorted(repetitions))} repetitions")
 EOF
