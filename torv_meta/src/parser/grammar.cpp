@@ -139,7 +139,8 @@ bool nested(Nested kind, std::size_t start, State& state, F&& body) {
         return false;
     }
     ++depth;
-    if (kind == Nested::block_comment) nesting.deepest_comment = std::max(nesting.deepest_comment, depth);
+    if (kind == Nested::block_comment)
+        nesting.deepest_comment = std::max(nesting.deepest_comment, depth);
     const bool matched = body(state);
     --depth;
     return matched;
@@ -155,7 +156,9 @@ std::string nesting_message(Nested kind) {
 // how the parse got to its tokens but the tokens themselves. There the rules below take
 // shortcuts that end in the same place and make the same tokens as their programs, which run
 // in full everywhere else so that the record and the count stay exact.
-[[gnu::always_inline]] inline bool unobserved(const State& state) { return state.only_tokens_observed(); }
+[[gnu::always_inline]] inline bool unobserved(const State& state) {
+    return state.only_tokens_observed();
+}
 
 // Moves on to byte offset `end` of the input, over bytes that a shortcut has read; matches.
 [[gnu::always_inline]] inline bool advance_to(State& state, std::size_t end) {
@@ -212,7 +215,8 @@ constexpr auto may_begin_skip = [](unsigned char c) {
     if (state.parse_attempts().enabled) return false;
     const auto calls = state.call_limit_tracker().depth_and_limit();
     if (calls && calls->second - calls->first < empty_skip_calls) return false;
-    for (std::size_t i = 0; i < empty_skip_calls; ++i) static_cast<void>(state.inc_call_check_limit());
+    for (std::size_t i = 0; i < empty_skip_calls; ++i)
+        static_cast<void>(state.inc_call_check_limit());
     return true;
 }
 
@@ -225,10 +229,12 @@ bool whitespace(State& state) {
 #if defined(__SSE2__)
         // Sixteen bytes at a time up to the first that is not " ", "\t" or "\n".
         if (input.size() - pos >= 16) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(input.data() + pos));
-            const __m128i blank = _mm_or_si128(
-                _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t'))),
-                _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+            const __m128i bytes =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(input.data() + pos));
+            const __m128i blank =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+                                          _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t'))),
+                             _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
             const auto others = ~static_cast<std::uint32_t>(_mm_movemask_epi8(blank)) & 0xFFFFu;
             if (others == 0) {
                 pos += 16;
@@ -270,7 +276,8 @@ bool skip_in_full(State& state) {
     const std::string_view input = state.position().input();
     const std::size_t pos = state.position().pos();
     return input.size() - pos >= 2 && input[pos] == ' ' &&
-           !may_begin_skip(static_cast<unsigned char>(input[pos + 1])) && unobserved(state) && state.skip(1);
+           !may_begin_skip(static_cast<unsigned char>(input[pos + 1])) && unobserved(state) &&
+           state.skip(1);
 }
 
 // Inlined where the rules below skip, so that a skip of nothing, or of one space, costs no
@@ -292,12 +299,13 @@ namespace {
 
 [[gnu::always_inline]] inline bool skip(State& state) { return hidden::skip_inline(state); }
 
-
 // Byte classes, as objects so that they inline where they are passed.
 constexpr auto is_alpha = [](unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; };
 constexpr auto is_digit = [](unsigned char c) { return c >= '0' && c <= '9'; };
 constexpr auto begins_identifier = [](unsigned char c) { return c == '_' || is_alpha(c); };
-constexpr auto continues_identifier = [](unsigned char c) { return begins_identifier(c) || is_digit(c); };
+constexpr auto continues_identifier = [](unsigned char c) {
+    return begins_identifier(c) || is_digit(c);
+};
 
 // Moves past the bytes from here on that `continues` accepts, all ASCII; always matches.
 template <std::predicate<unsigned char> Continues>
@@ -328,7 +336,8 @@ template <class E>
     return !may_begin(state, firsts) || state.optional(e);
 }
 template <class E>
-[[gnu::always_inline]] inline bool repeat_skipping_of(State& state, std::string_view firsts, E&& e) {
+[[gnu::always_inline]] inline bool repeat_skipping_of(State& state, std::string_view firsts,
+                                                      E&& e) {
     return !may_begin(state, firsts) || repeat_skipping(state, e);
 }
 
@@ -336,7 +345,9 @@ template <class E>
 // where it is compared.
 [[gnu::always_inline]] inline bool symbol(State& state, Rule rule, std::string_view text) {
     return may_begin(state, text.substr(0, 1)) &&
-           state.rule(rule, [text](State& s) __attribute__((always_inline)) { return s.match_string(text); });
+           state.rule(rule, [text](State& s) __attribute__((always_inline)) {
+               return s.match_string(text);
+           });
 }
 
 }  // namespace
@@ -352,8 +363,8 @@ bool grammar_rule(State& state) {
     return state.rule(Rule::grammar_rule, [](State& s) {
         return s.sequence([](State& t) {
                    return identifier(t) && skip(t) && assignment_operator(t) && skip(t) &&
-                          optional_of(t, "_@$!", modifier) && skip(t) && opening_brace(t) && skip(t) &&
-                          expression(t) && skip(t) && closing_brace(t);
+                          optional_of(t, "_@$!", modifier) && skip(t) && opening_brace(t) &&
+                          skip(t) && expression(t) && skip(t) && closing_brace(t);
                }) ||
                line_doc(s);
     });
@@ -368,8 +379,9 @@ bool opening_brack(State& state) { return symbol(state, Rule::opening_brack, "["
 bool closing_brack(State& state) { return symbol(state, Rule::closing_brack, "]"); }
 
 bool modifier(State& state) {
-    return may_begin(state, "_@$!") && (silent_modifier(state) || atomic_modifier(state) || compound_atomic_modifier(state) ||
-           non_atomic_modifier(state));
+    return may_begin(state, "_@$!") &&
+           (silent_modifier(state) || atomic_modifier(state) || compound_atomic_modifier(state) ||
+            non_atomic_modifier(state));
 }
 
 bool silent_modifier(State& state) { return symbol(state, Rule::silent_modifier, "_"); }
@@ -385,8 +397,9 @@ bool tag_id(State& state) {
         if (unobserved(s)) {
             const std::string_view input = s.position().input();
             const std::size_t next = s.position().pos() + 1;
-            return next < input.size() && begins_identifier(static_cast<unsigned char>(input[next])) &&
-                   s.skip(1) && skip_while(s, continues_identifier);
+            return next < input.size() &&
+                   begins_identifier(static_cast<unsigned char>(input[next])) && s.skip(1) &&
+                   skip_while(s, continues_identifier);
         }
         return s.atomic(Atomicity::Atomic, [](State& t) {
             return t.sequence([](State& u) {
@@ -419,8 +432,9 @@ bool expression(State& state) {
 bool term(State& state) {
     return state.rule(Rule::term, [](State& s) {
         return s.sequence([](State& t) {
-            return optional_of(t, "#", node_tag) && skip(t) && repeat_skipping_of(t, "&!", prefix_operator) &&
-                   skip(t) && node(t) && skip(t) && repeat_skipping_of(t, "?*+{", postfix_operator);
+            return optional_of(t, "#", node_tag) && skip(t) &&
+                   repeat_skipping_of(t, "&!", prefix_operator) && skip(t) && node(t) && skip(t) &&
+                   repeat_skipping_of(t, "?*+{", postfix_operator);
         });
     });
 }
@@ -449,8 +463,8 @@ bool infix_operator(State& state) {
 bool postfix_operator(State& state) {
     return may_begin(state, "?*+{") &&
            (optional_operator(state) || repeat_operator(state) || repeat_once_operator(state) ||
-            (may_begin(state, "{") && (repeat_exact(state) || repeat_min(state) || repeat_max(state) ||
-                                       repeat_min_max(state))));
+            (may_begin(state, "{") && (repeat_exact(state) || repeat_min(state) ||
+                                       repeat_max(state) || repeat_min_max(state))));
 }
 
 bool positive_predicate_operator(State& state) {
@@ -513,15 +527,16 @@ bool number(State& state) {
 }
 
 bool integer(State& state) {
-    return may_begin(state, [](unsigned char c) { return c == '-' || is_digit(c); }) && state.rule(Rule::integer, [](State& s) {
-        return s.atomic(Atomicity::Atomic, [](State& t) {
-            return number(t) || t.sequence([](State& u) {
+    return may_begin(state, [](unsigned char c) { return c == '-' || is_digit(c); }) &&
+           state.rule(Rule::integer, [](State& s) {
+               return s.atomic(Atomicity::Atomic, [](State& t) {
+                   return number(t) || t.sequence([](State& u) {
                        return u.match_string("-") &&
                               u.repeat([](State& v) { return v.match_string("0"); }) &&
                               u.match_range(U'1', U'9') && u.optional(number);
                    });
-        });
-    });
+               });
+           });
 }
 
 bool comma(State& state) { return symbol(state, Rule::comma, ","); }
@@ -687,9 +702,11 @@ namespace {
 // `(!newline ~ ANY)*` of a line comment. Under Atomic, where it skips nothing between its
 // characters, it reaches the first "\n" or "\r\n".
 bool line_comment_text(State& state) {
-    if (unobserved(state) && state.atomicity() == Atomicity::Atomic) return state.skip_until({"\n", "\r\n"});
+    if (unobserved(state) && state.atomicity() == Atomicity::Atomic)
+        return state.skip_until({"\n", "\r\n"});
     return repeat_skipping(state, [](State& t) {
-        return t.sequence([](State& u) { return u.lookahead(false, newline) && skip(u) && ANY(u); });
+        return t.sequence(
+            [](State& u) { return u.lookahead(false, newline) && skip(u) && ANY(u); });
     });
 }
 
