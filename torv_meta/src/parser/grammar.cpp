@@ -646,8 +646,51 @@ bool inner_chr(State& state) {
     });
 }
 
+namespace {
+
+constexpr auto is_hex_digit = [](unsigned char c) {
+    return is_digit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f');
+};
+
+// The length of the escape at byte offset `at` as its program reads it, the backslash
+// included, or 0 where none stands.
+std::size_t escape_length(std::string_view input, std::size_t at) {
+    // Past the end, a NUL: no escape accepts one.
+    const auto byte = [input, at](std::size_t i) {
+        return at + i < input.size() ? static_cast<unsigned char>(input[at + i]) : std::uint8_t{0};
+    };
+    if (byte(0) != '\\') return 0;
+    switch (byte(1)) {
+        case '"':
+        case '\\':
+        case 'r':
+        case 'n':
+        case 't':
+        case '0':
+        case '\'':
+            return 2;
+        case 'x':
+            return is_hex_digit(byte(2)) && is_hex_digit(byte(3)) ? 4 : 0;
+        case 'u': {
+            // Up to six digits, as many as stand: the closing brace must follow them.
+            if (byte(2) != '{') return 0;
+            std::size_t digits = 0;
+            while (digits < 6 && is_hex_digit(byte(3 + digits))) ++digits;
+            return digits >= 2 && byte(3 + digits) == '}' ? 4 + digits : 0;
+        }
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
 bool escape(State& state) {
     return may_begin(state, "\\") && state.rule(Rule::escape, [](State& s) {
+        if (unobserved(s)) {
+            const std::size_t length = escape_length(s.position().input(), s.position().pos());
+            return length != 0 && advance_to(s, s.position().pos() + length);
+        }
         return s.atomic(Atomicity::Atomic, [](State& t) {
             return t.sequence([](State& u) {
                 return u.match_string("\\") &&
