@@ -624,28 +624,6 @@ bool character(State& state) {
     });
 }
 
-// The program reads `skip_until ~ (escape ~ inner_str)?`. The nested inner_str runs under
-// Atomic, where it yields no pair and records no attempt, and its program always succeeds,
-// so the recursion is the same as repeating `escape ~ skip_until`, which needs no stack
-// per escape.
-bool inner_str(State& state) {
-    return state.rule(Rule::inner_str, [](State& s) {
-        return s.atomic(Atomicity::Atomic, [](State& t) {
-            return t.sequence([](State& u) {
-                return u.skip_until({"\"", "\\"}) && u.repeat([](State& v) {
-                           return escape(v) && v.skip_until({"\"", "\\"});
-                       });
-            });
-        });
-    });
-}
-
-bool inner_chr(State& state) {
-    return state.rule(Rule::inner_chr, [](State& s) {
-        return s.atomic(Atomicity::Atomic, [](State& t) { return escape(t) || ANY(t); });
-    });
-}
-
 namespace {
 
 constexpr auto is_hex_digit = [](unsigned char c) {
@@ -684,6 +662,39 @@ std::size_t escape_length(std::string_view input, std::size_t at) {
 }
 
 }  // namespace
+
+// The program reads `skip_until ~ (escape ~ inner_str)?`. The nested inner_str runs under
+// Atomic, where it yields no pair and records no attempt, and its program always succeeds,
+// so the recursion is the same as repeating `escape ~ skip_until`, which needs no stack
+// per escape.
+bool inner_str(State& state) {
+    return state.rule(Rule::inner_str, [](State& s) {
+        // Under Atomic the escapes make no tokens, so where nothing is observed each is read
+        // in one step.
+        if (unobserved(s)) {
+            const std::string_view input = s.position().input();
+            static_cast<void>(s.skip_until({"\"", "\\"}));
+            while (const std::size_t length = escape_length(input, s.position().pos())) {
+                static_cast<void>(advance_to(s, s.position().pos() + length));
+                static_cast<void>(s.skip_until({"\"", "\\"}));
+            }
+            return true;
+        }
+        return s.atomic(Atomicity::Atomic, [](State& t) {
+            return t.sequence([](State& u) {
+                return u.skip_until({"\"", "\\"}) && u.repeat([](State& v) {
+                           return escape(v) && v.skip_until({"\"", "\\"});
+                       });
+            });
+        });
+    });
+}
+
+bool inner_chr(State& state) {
+    return state.rule(Rule::inner_chr, [](State& s) {
+        return s.atomic(Atomicity::Atomic, [](State& t) { return escape(t) || ANY(t); });
+    });
+}
 
 bool escape(State& state) {
     return may_begin(state, "\\") && state.rule(Rule::escape, [](State& s) {
