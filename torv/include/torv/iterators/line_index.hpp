@@ -8,7 +8,8 @@
 namespace torv::iterators {
 
 // The byte offsets at which the lines of a text start: 0, then the offset just after every
-// line feed, ascending. They are found when first asked for, once, and most parses never ask.
+// line feed, ascending. They are found when first asked for, once, and most parses never ask;
+// the text is borrowed until then, as the views that share the index borrow their input.
 class LineIndex {
 public:
     explicit LineIndex(std::string_view text) : text_(text) {}
