@@ -104,13 +104,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (position) {
         check_skip_until(input, a, texts);
         torv::Position moved = *position;
-        const std::size_t count = b % 8;
-        if (moved.skip(count)) {
-            check(moved.pos() >= a);
-            if (torv::utf8::is_valid(input)) check(moved.skip_back(count) && moved.pos() == a);
-        } else {
-            check(moved.pos() == a);
+        // Counts past eight, where runs of ASCII are skipped eight bytes at a time; the
+        // character-by-character walk is the reference.
+        const std::size_t count = b % 40;
+        std::size_t walked = a;
+        bool enough = true;
+        for (std::size_t i = 0; i < count && enough; ++i) {
+            enough = walked < input.size();
+            if (enough) walked += torv::utf8::decode(input, walked).length;
         }
+        check(moved.skip(count) == enough);
+        check(moved.pos() == (enough ? walked : a));
+        if (enough && torv::utf8::is_valid(input)) check(moved.skip_back(count) && moved.pos() == a);
         for (std::string_view text : texts) {
             torv::Position matched = *position;
             check(matched.match_string(text) == starts_at(input, a, text));
