@@ -241,11 +241,13 @@ void parse(benchmark::State& state) {
     }
     torv::set_call_limit(0);
 
+    const auto attempts = state.range(1) != 0 ? torv::Attempts::Recorded : torv::Attempts::Unrecorded;
+    state.SetLabel(state.range(1) != 0 ? "attempts recorded" : "attempts unrecorded");
     std::size_t tokens = 0;
     std::size_t parse_allocations = 0;
     for (auto _ : state) {
         const std::size_t before = allocations;
-        State parser(input);
+        State parser(input, torv::ParseSettings{}, attempts);
         const bool matched = json(parser);
         parse_allocations = allocations - before;
         benchmark::DoNotOptimize(matched);
@@ -257,9 +259,10 @@ void parse(benchmark::State& state) {
     state.counters["allocations"] = static_cast<double>(parse_allocations);
 }
 
-// Input sizes in MiB. A parse allocates the queue, the two rule lists and the stack's list of
-// snapshots once each, however many rules it attempts.
-BENCHMARK(parse)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
+// Input sizes in MiB, and whether the parse records its attempts, as a parse does only when it
+// runs again to report a failure. A parse allocates the queue, the two rule lists (when it
+// records) and the stack's list of snapshots once each, however many rules it attempts.
+BENCHMARK(parse)->ArgsProduct({{1, 16}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

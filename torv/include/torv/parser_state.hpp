@@ -371,7 +371,7 @@ private:
         std::size_t start_max_pos;
     };
 
-    AttemptMark mark_attempts(std::size_t start) const noexcept {
+    [[gnu::always_inline]] AttemptMark mark_attempts(std::size_t start) const noexcept {
         AttemptMark mark{0, 0, 0, 0};
         if (start == farthest_pos_) {
             mark.expected_index = expected_rules_.size();
