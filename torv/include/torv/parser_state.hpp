@@ -54,7 +54,6 @@ struct ParseSettings {
 // observe the count, so nothing is counted and a call costs one test.
 class CallLimitTracker {
 public:
-    CallLimitTracker() : CallLimitTracker(CALL_LIMIT.load(std::memory_order_relaxed)) {}
     explicit CallLimitTracker(std::size_t limit) : limit_(limit) {}
 
     bool limit_reached() const noexcept { return limit_ != 0 && calls_ >= limit_; }

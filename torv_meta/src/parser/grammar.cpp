@@ -177,6 +177,16 @@ template <std::predicate<unsigned char> Begins>
     return pos < input.size() && begins(static_cast<unsigned char>(input[pos]));
 }
 
+// The bytes that the matches of rules tried from more than one place can begin with.
+namespace firsts {
+constexpr std::string_view modifier = "_@$!";
+constexpr std::string_view tag = "#";
+constexpr std::string_view prefix_operator = "&!";
+constexpr std::string_view infix_operator = "~|";
+constexpr std::string_view postfix_operator = "?*+{";
+constexpr std::string_view comment_or_doc = "/";
+}  // namespace firsts
+
 // The same, for an attempt whose matches begin with one of the bytes of `firsts`.
 [[gnu::always_inline]] inline bool may_begin(const State& state, std::string_view firsts) {
     return may_begin(state, [firsts](unsigned char next) {
@@ -220,9 +230,9 @@ constexpr auto may_begin_skip = [](unsigned char c) {
     return true;
 }
 
-// `WHITESPACE*`: " ", "\t", "\n" or "\r\n", each a character of its own.
-bool whitespace(State& state) {
-    if (!unobserved(state)) return state.repeat(visible::WHITESPACE);
+// `WHITESPACE*` where nothing is observed: " ", "\t", "\n" or "\r\n", each a character of its
+// own, read in one step.
+bool skip_whitespace(State& state) {
     const std::string_view input = state.position().input();
     std::size_t pos = state.position().pos();
     while (pos < input.size()) {
@@ -259,13 +269,14 @@ bool skip_in_full(State& state) {
     if (unobserved(state)) {
         // A COMMENT that fails moves nothing, so the sequences around it undo nothing.
         do {
-            static_cast<void>(whitespace(state));
-        } while (may_begin(state, "/") && visible::COMMENT(state));
+            static_cast<void>(skip_whitespace(state));
+        } while (may_begin(state, firsts::comment_or_doc) && visible::COMMENT(state));
         return true;
     }
     return state.sequence([](State& s) {
-        return whitespace(s) && s.repeat([](State& t) {
-            return t.sequence([](State& u) { return visible::COMMENT(u) && whitespace(u); });
+        return s.repeat(visible::WHITESPACE) && s.repeat([](State& t) {
+            return t.sequence(
+                [](State& u) { return visible::COMMENT(u) && u.repeat(visible::WHITESPACE); });
         });
     });
 }
@@ -354,8 +365,8 @@ template <class E>
 
 bool grammar_rules(State& state) {
     return state.sequence([](State& s) {
-        return SOI(s) && skip(s) && repeat_skipping_of(s, "/", grammar_doc) && skip(s) &&
-               repeat_skipping(s, grammar_rule) && skip(s) && EOI(s);
+        return SOI(s) && skip(s) && repeat_skipping_of(s, firsts::comment_or_doc, grammar_doc) &&
+               skip(s) && repeat_skipping(s, grammar_rule) && skip(s) && EOI(s);
     });
 }
 
@@ -363,8 +374,9 @@ bool grammar_rule(State& state) {
     return state.rule(Rule::grammar_rule, [](State& s) {
         return s.sequence([](State& t) {
                    return identifier(t) && skip(t) && assignment_operator(t) && skip(t) &&
-                          optional_of(t, "_@$!", modifier) && skip(t) && opening_brace(t) &&
-                          skip(t) && expression(t) && skip(t) && closing_brace(t);
+                          optional_of(t, firsts::modifier, modifier) && skip(t) &&
+                          opening_brace(t) && skip(t) && expression(t) && skip(t) &&
+                          closing_brace(t);
                }) ||
                line_doc(s);
     });
@@ -379,7 +391,7 @@ bool opening_brack(State& state) { return symbol(state, Rule::opening_brack, "["
 bool closing_brack(State& state) { return symbol(state, Rule::closing_brack, "]"); }
 
 bool modifier(State& state) {
-    return may_begin(state, "_@$!") &&
+    return may_begin(state, firsts::modifier) &&
            (silent_modifier(state) || atomic_modifier(state) || compound_atomic_modifier(state) ||
             non_atomic_modifier(state));
 }
@@ -392,7 +404,7 @@ bool compound_atomic_modifier(State& state) {
 bool non_atomic_modifier(State& state) { return symbol(state, Rule::non_atomic_modifier, "!"); }
 
 bool tag_id(State& state) {
-    return may_begin(state, "#") && state.rule(Rule::tag_id, [](State& s) {
+    return may_begin(state, firsts::tag) && state.rule(Rule::tag_id, [](State& s) {
         // Where nothing is observed the "#" has been seen; the rest is a run of ASCII bytes.
         if (unobserved(s)) {
             const std::string_view input = s.position().input();
@@ -419,7 +431,7 @@ bool expression(State& state) {
         return nesting_state.rule(Rule::expression, [](State& s) {
             return s.sequence([](State& t) {
                 return optional_of(t, "|", choice_operator) && skip(t) && term(t) && skip(t) &&
-                       repeat_skipping_of(t, "~|", [](State& u) {
+                       repeat_skipping_of(t, firsts::infix_operator, [](State& u) {
                            return u.sequence([](State& v) {
                                return infix_operator(v) && skip(v) && term(v);
                            });
@@ -432,9 +444,10 @@ bool expression(State& state) {
 bool term(State& state) {
     return state.rule(Rule::term, [](State& s) {
         return s.sequence([](State& t) {
-            return optional_of(t, "#", node_tag) && skip(t) &&
-                   repeat_skipping_of(t, "&!", prefix_operator) && skip(t) && node(t) && skip(t) &&
-                   repeat_skipping_of(t, "?*+{", postfix_operator);
+            return optional_of(t, firsts::tag, node_tag) && skip(t) &&
+                   repeat_skipping_of(t, firsts::prefix_operator, prefix_operator) && skip(t) &&
+                   node(t) && skip(t) &&
+                   repeat_skipping_of(t, firsts::postfix_operator, postfix_operator);
         });
     });
 }
@@ -452,16 +465,17 @@ bool terminal(State& state) {
 }
 
 bool prefix_operator(State& state) {
-    return may_begin(state, "&!") &&
+    return may_begin(state, firsts::prefix_operator) &&
            (positive_predicate_operator(state) || negative_predicate_operator(state));
 }
 
 bool infix_operator(State& state) {
-    return may_begin(state, "~|") && (sequence_operator(state) || choice_operator(state));
+    return may_begin(state, firsts::infix_operator) &&
+           (sequence_operator(state) || choice_operator(state));
 }
 
 bool postfix_operator(State& state) {
-    return may_begin(state, "?*+{") &&
+    return may_begin(state, firsts::postfix_operator) &&
            (optional_operator(state) || repeat_operator(state) || repeat_once_operator(state) ||
             (may_begin(state, "{") && (repeat_exact(state) || repeat_min(state) ||
                                        repeat_max(state) || repeat_min_max(state))));
@@ -843,30 +857,32 @@ bool block_comment(State& state) {
 }
 
 bool COMMENT(State& state) {
-    return may_begin(state, "/") && state.atomic(Atomicity::Atomic,
+    return may_begin(state, firsts::comment_or_doc) && state.atomic(Atomicity::Atomic,
                         [](State& s) { return block_comment(s) || line_comment(s); });
 }
 
 bool space(State& state) { return state.match_string(" ") || state.match_string("\t"); }
 
 bool grammar_doc(State& state) {
-    return may_begin(state, "/") && state.atomic(Atomicity::CompoundAtomic, [](State& s) {
-        return s.rule(Rule::grammar_doc, [](State& t) {
-            return t.sequence([](State& u) {
-                return u.match_string("//!") && u.optional(space) && inner_doc(u);
-            });
-        });
-    });
+    return may_begin(state, firsts::comment_or_doc) &&
+           state.atomic(Atomicity::CompoundAtomic, [](State& s) {
+               return s.rule(Rule::grammar_doc, [](State& t) {
+                   return t.sequence([](State& u) {
+                       return u.match_string("//!") && u.optional(space) && inner_doc(u);
+                   });
+               });
+           });
 }
 
 bool line_doc(State& state) {
-    return may_begin(state, "/") && state.atomic(Atomicity::CompoundAtomic, [](State& s) {
-        return s.rule(Rule::line_doc, [](State& t) {
-            return t.sequence([](State& u) {
-                return u.match_string("///") && u.optional(space) && inner_doc(u);
-            });
-        });
-    });
+    return may_begin(state, firsts::comment_or_doc) &&
+           state.atomic(Atomicity::CompoundAtomic, [](State& s) {
+               return s.rule(Rule::line_doc, [](State& t) {
+                   return t.sequence([](State& u) {
+                       return u.match_string("///") && u.optional(space) && inner_doc(u);
+                   });
+               });
+           });
 }
 
 bool inner_doc(State& state) {
