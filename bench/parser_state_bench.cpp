@@ -49,8 +49,7 @@ using torv::Atomicity;
 
 enum class Rule : std::uint8_t { json, value, object, pair, array, string, inner, escape, number, int_, boolean, null };
 
-using State = torv::ParserState<Rule>;
-
+template <class State>
 bool whitespace(State& state) {
     return state.atomic(Atomicity::Atomic, [](auto& state) {
         return state.match_string(" ") || state.match_string("\t") || state.match_string("\r") ||
@@ -59,12 +58,13 @@ bool whitespace(State& state) {
 }
 
 // The implicit whitespace between the items of a non-atomic sequence.
+template <class State>
 bool skip(State& state) {
-    return state.atomicity() != Atomicity::NonAtomic || state.repeat(whitespace);
+    return state.atomicity() != Atomicity::NonAtomic || state.repeat(whitespace<State>);
 }
 
 // `e*` between non-atomic items.
-template <class E>
+template <class State, class E>
 [[gnu::always_inline]] inline bool star(State& state, E e) {
     return state.sequence([&](auto& state) {
         return state.optional([&](auto& state) {
@@ -76,7 +76,7 @@ template <class E>
 }
 
 // `(item ~ ("," ~ item)*)?` between `open` and `close`.
-template <class Item>
+template <class State, class Item>
 [[gnu::always_inline]] inline bool delimited(State& state, std::string_view open, std::string_view close, Item item) {
     return state.sequence([&](auto& state) {
         return state.match_string(open) && skip(state) &&
@@ -93,8 +93,10 @@ template <class Item>
     });
 }
 
+template <class State>
 bool value(State& state);
 
+template <class State>
 bool int_(State& state) {
     return state.rule(Rule::int_, [](auto& state) {
         return state.match_string("0") || state.sequence([](auto& state) {
@@ -104,6 +106,7 @@ bool int_(State& state) {
     });
 }
 
+template <class State>
 bool number(State& state) {
     return state.rule(Rule::number, [](auto& state) {
         return state.atomic(Atomicity::Atomic, [](auto& state) {
@@ -120,6 +123,7 @@ bool number(State& state) {
     });
 }
 
+template <class State>
 bool escape(State& state) {
     return state.rule(Rule::escape, [](auto& state) {
         return state.atomic(Atomicity::Atomic, [](auto& state) {
@@ -133,6 +137,7 @@ bool escape(State& state) {
     });
 }
 
+template <class State>
 bool inner(State& state) {
     return state.rule(Rule::inner, [](auto& state) {
         return state.atomic(Atomicity::Atomic, [](auto& state) {
@@ -145,6 +150,7 @@ bool inner(State& state) {
     });
 }
 
+template <class State>
 bool string(State& state) {
     return state.rule(Rule::string, [](auto& state) {
         return state.atomic(Atomicity::CompoundAtomic, [](auto& state) {
@@ -156,10 +162,12 @@ bool string(State& state) {
 }
 
 // The end of a keyword: no letter follows.
+template <class State>
 bool keyword_end(State& state) {
     return state.lookahead(false, [](auto& state) { return state.match_range(U'a', U'z'); });
 }
 
+template <class State>
 bool boolean(State& state) {
     return state.rule(Rule::boolean, [](auto& state) {
         return state.sequence([](auto& state) {
@@ -168,12 +176,14 @@ bool boolean(State& state) {
     });
 }
 
+template <class State>
 bool null(State& state) {
     return state.rule(Rule::null, [](auto& state) {
         return state.sequence([](auto& state) { return state.match_string("null") && skip(state) && keyword_end(state); });
     });
 }
 
+template <class State>
 bool pair(State& state) {
     return state.rule(Rule::pair, [](auto& state) {
         return state.sequence([](auto& state) {
@@ -182,20 +192,24 @@ bool pair(State& state) {
     });
 }
 
+template <class State>
 bool object(State& state) {
-    return state.rule(Rule::object, [](auto& state) { return delimited(state, "{", "}", pair); });
+    return state.rule(Rule::object, [](auto& state) { return delimited(state, "{", "}", pair<State>); });
 }
 
+template <class State>
 bool array(State& state) {
-    return state.rule(Rule::array, [](auto& state) { return delimited(state, "[", "]", value); });
+    return state.rule(Rule::array, [](auto& state) { return delimited(state, "[", "]", value<State>); });
 }
 
+template <class State>
 bool value(State& state) {
     return state.rule(Rule::value, [](auto& state) {
         return object(state) || array(state) || string(state) || number(state) || boolean(state) || null(state);
     });
 }
 
+template <class State>
 bool json(State& state) {
     return state.rule(Rule::json, [](auto& state) {
         return state.sequence([](auto& state) {
@@ -229,7 +243,28 @@ std::string make_json(std::size_t size) {
     return text;
 }
 
+// How the benchmarked parse keeps its books: on a lean state, as a parse first runs; without
+// the attempt record; or with it, as a failed parse runs again for its report.
+enum class Books { lean, unrecorded, recorded };
+
+void time_parses(benchmark::State& state, const std::string& input, const auto& make_parser) {
+    std::size_t tokens = 0;
+    std::size_t parse_allocations = 0;
+    for (auto _ : state) {
+        const std::size_t before = allocations;
+        auto parser = make_parser();
+        const bool matched = json(parser);
+        parse_allocations = allocations - before;
+        benchmark::DoNotOptimize(matched);
+        tokens = parser.queue().size();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.size()));
+    state.counters["tokens"] = static_cast<double>(tokens);
+    state.counters["allocations"] = static_cast<double>(parse_allocations);
+}
+
 void parse(benchmark::State& state) {
+    using State = torv::ParserState<Rule>;
     const std::string input = make_json(static_cast<std::size_t>(state.range(0)) << 20);
 
     torv::set_call_limit(std::numeric_limits<std::size_t>::max());
@@ -240,29 +275,28 @@ void parse(benchmark::State& state) {
         calls = counting.call_limit_tracker().depth_and_limit()->first;
     }
     torv::set_call_limit(0);
-
-    const auto attempts = state.range(1) != 0 ? torv::Attempts::Recorded : torv::Attempts::Unrecorded;
-    state.SetLabel(state.range(1) != 0 ? "attempts recorded" : "attempts unrecorded");
-    std::size_t tokens = 0;
-    std::size_t parse_allocations = 0;
-    for (auto _ : state) {
-        const std::size_t before = allocations;
-        State parser(input, torv::ParseSettings{}, attempts);
-        const bool matched = json(parser);
-        parse_allocations = allocations - before;
-        benchmark::DoNotOptimize(matched);
-        tokens = parser.queue().size();
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.size()));
     state.counters["combinator_calls"] = static_cast<double>(calls);
-    state.counters["tokens"] = static_cast<double>(tokens);
-    state.counters["allocations"] = static_cast<double>(parse_allocations);
+
+    switch (static_cast<Books>(state.range(1))) {
+        case Books::lean:
+            state.SetLabel("lean state");
+            time_parses(state, input, [&] { return torv::LeanParserState<Rule>(input); });
+            break;
+        case Books::unrecorded:
+            state.SetLabel("attempts unrecorded");
+            time_parses(state, input, [&] { return State(input, torv::ParseSettings{}, torv::Attempts::Unrecorded); });
+            break;
+        case Books::recorded:
+            state.SetLabel("attempts recorded");
+            time_parses(state, input, [&] { return State(input, torv::ParseSettings{}, torv::Attempts::Recorded); });
+            break;
+    }
 }
 
-// Input sizes in MiB, and whether the parse records its attempts, as a parse does only when it
-// runs again to report a failure. A parse allocates the queue, the two rule lists (when it
-// records) and the stack's list of snapshots once each, however many rules it attempts.
-BENCHMARK(parse)->ArgsProduct({{1, 16}, {0, 1}})->Unit(benchmark::kMillisecond);
+// Input sizes in MiB, and how the parse keeps its books. A parse allocates the queue, the two
+// rule lists (when it records) and the stack's list of snapshots once each, however many rules
+// it attempts.
+BENCHMARK(parse)->ArgsProduct({{1, 16}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

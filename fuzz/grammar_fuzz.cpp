@@ -28,17 +28,18 @@ void check(bool condition) {
 // run so.
 void check_shortcuts(std::string_view input) {
     using torv_meta::parser::grammar::max_nesting_depth;
+    using torv_meta::parser::grammar::rules::LeanState;
     using torv_meta::parser::grammar::rules::State;
     constexpr std::size_t few_comments = 12;
     if (static_cast<std::size_t>(std::count(input.begin(), input.end(), '(')) >= max_nesting_depth ||
         static_cast<std::size_t>(std::count(input.begin(), input.end(), '*')) >= few_comments)
         return;
-    State unrecorded(input, torv::ParseSettings{}, torv::Attempts::Unrecorded);
+    LeanState lean(input);
     State recorded(input, torv::ParseSettings{}, torv::Attempts::Recorded);
     namespace visible = torv_meta::parser::grammar::rules::visible;
-    check(visible::grammar_rules(unrecorded) == visible::grammar_rules(recorded));
-    check(unrecorded.position().pos() == recorded.position().pos());
-    const auto& a = unrecorded.queue();
+    check(visible::grammar_rules(lean) == visible::grammar_rules(recorded));
+    check(lean.position().pos() == recorded.position().pos());
+    const auto& a = lean.queue();
     const auto& b = recorded.queue();
     check(a.size() == b.size());
     for (std::size_t i = 0; i < a.size(); ++i) {

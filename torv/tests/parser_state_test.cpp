@@ -12,7 +12,7 @@
 namespace torv {
 namespace {
 
-// A small grammar written the way rule functions are:
+// A small grammar written the way rule functions are, for any state:
 //   list    = { item ~ ("," ~ item)* ~ EOI }
 //   item    = { number | string | ident }
 //   number  = @{ digit ~ digit* }
@@ -28,20 +28,21 @@ std::string rule_name(Rule rule) {
     return names[static_cast<std::size_t>(rule)];
 }
 
-using State = ParserState<Rule>;
-
+template <class State>
 bool digit(State& state) {
     return state.rule(Rule::digit, [](auto& s) { return s.match_range(U'0', U'9'); });
 }
 
+template <class State>
 bool number(State& state) {
     return state.rule(Rule::number, [](auto& state) {
         return state.atomic(Atomicity::Atomic, [](auto& state) {
-            return state.sequence([](auto& state) { return digit(state) && state.repeat(digit); });
+            return state.sequence([](auto& state) { return digit(state) && state.repeat(digit<State>); });
         });
     });
 }
 
+template <class State>
 bool inner(State& state) {
     return state.rule(Rule::inner, [](auto& state) {
         return state.repeat([](auto& state) {
@@ -53,6 +54,7 @@ bool inner(State& state) {
     });
 }
 
+template <class State>
 bool string(State& state) {
     return state.rule(Rule::string, [](auto& state) {
         return state.atomic(Atomicity::CompoundAtomic, [](auto& state) {
@@ -63,23 +65,27 @@ bool string(State& state) {
     });
 }
 
+template <class State>
 bool keyword(State& state) {
     return state.rule(Rule::keyword, [](auto& s) { return s.match_string("let"); });
 }
 
+template <class State>
 bool ident(State& state) {
     return state.rule(Rule::ident, [](auto& state) {
         return state.sequence([](auto& state) {
-            return state.lookahead(false, keyword) && state.match_range(U'a', U'z') &&
+            return state.lookahead(false, keyword<State>) && state.match_range(U'a', U'z') &&
                    state.repeat([](auto& s) { return s.match_range(U'a', U'z'); });
         });
     });
 }
 
+template <class State>
 bool item(State& state) {
     return state.rule(Rule::item, [](auto& state) { return number(state) || string(state) || ident(state); });
 }
 
+template <class State>
 bool list(State& state) {
     return state.rule(Rule::list, [](auto& state) {
         return state.sequence([](auto& state) {
@@ -113,10 +119,12 @@ std::string pairs_text(const std::vector<QueueableToken<R>>& queue, std::size_t 
     return out;
 }
 
-template <class R>
-std::string pairs_text(const ParserState<R>& state) {
+template <class R, Bookkeeping B>
+std::string pairs_text(const ParserState<R, B>& state) {
     return pairs_text(state.queue(), 0, state.queue().size());
 }
+
+using State = ParserState<Rule>;
 
 struct DetailSwitch : ::testing::Test {
     void TearDown() override { set_error_detail(false); }
@@ -507,6 +515,29 @@ TEST_F(CallLimit, StopsAParse) {
     State too_few(input);
     EXPECT_FALSE(list(too_few));
     EXPECT_TRUE(too_few.reached_call_limit());
+}
+
+// A lean state makes the tokens that a state recording everything makes, and keeps nothing
+// else, whatever the process-wide settings say.
+TEST_F(CallLimit, ALeanStateMakesTheSameTokensAndKeepsNoBooks) {
+    set_call_limit(1'000'000);
+    set_error_detail(true);
+    for (const std::string_view input : {"12,\"ab\",xy", "12,let", "x,", ""}) {
+        SCOPED_TRACE(input);
+        LeanParserState<Rule> lean(input);
+        State recorded(input);
+        EXPECT_EQ(list(lean), list(recorded));
+        EXPECT_EQ(pairs_text(lean), pairs_text(recorded));
+        EXPECT_EQ(lean.position().pos(), recorded.position().pos());
+        EXPECT_FALSE(lean.records_attempts());
+        EXPECT_TRUE(lean.only_tokens_observed());
+        EXPECT_TRUE(lean.expected_rules().empty());
+        EXPECT_TRUE(lean.unexpected_rules().empty());
+        EXPECT_EQ(lean.farthest_pos(), 0u);
+        EXPECT_FALSE(lean.parse_attempts().enabled);
+        EXPECT_FALSE(lean.call_limit_tracker().depth_and_limit().has_value());
+    }
+    set_error_detail(false);
 }
 
 TEST_F(CallLimit, RepeatCountsOnce) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -292,6 +293,43 @@ TEST(State, OnlyAFailedParseRunsAgainRecordingItsAttempts) {
     EXPECT_EQ(failed.error().variant(), Variant::parsing({Rule::term}, {}));
     EXPECT_EQ(failed.error().location(), OffsetLocation(offset_location::Pos{2}));
     EXPECT_EQ(recorded, (std::vector<bool>{false, true}));
+}
+
+// A callable that takes any state runs first on a lean one, unless a call limit is set, which
+// only a state keeping its books can count; a failure runs again recording its attempts.
+TEST(State, ACallableThatTakesAnyStateRunsFirstOnALeanOne) {
+    const Settings settings;
+    struct Case {
+        std::size_t call_limit;
+        std::string_view input;
+        std::vector<std::string> runs;
+    };
+    const std::vector<Case> cases = {
+        {0, "7", {"lean"}},
+        {0, "x", {"lean", "recorded"}},
+        {100, "7", {"unrecorded"}},
+        {100, "x", {"unrecorded", "recorded"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.input) + ", call limit " + std::to_string(c.call_limit));
+        set_call_limit(c.call_limit);
+        std::vector<std::string> runs;
+        auto result = state<Rule>(c.input, [&runs](auto& s) {
+            if constexpr (std::is_same_v<std::remove_cvref_t<decltype(s)>, LeanParserState<Rule>>)
+                runs.emplace_back("lean");
+            else
+                runs.emplace_back(s.records_attempts() ? "recorded" : "unrecorded");
+            return s.rule(Rule::number, [](auto& body) { return body.match_range('0', '9'); });
+        });
+        EXPECT_EQ(runs, c.runs);
+        if (c.input == "7") {
+            ASSERT_TRUE(result.is_ok());
+            EXPECT_EQ(shown(std::move(result).value()), (std::vector<std::string>{"number(0, 1)"}));
+        } else {
+            ASSERT_TRUE(result.is_err());
+            EXPECT_EQ(result.error().variant(), Variant::parsing({Rule::number}, {}));
+        }
+    }
 }
 
 TEST(State, ACallableThatMatchesWhenRunAgainGivesItsPairs) {

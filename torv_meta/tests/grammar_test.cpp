@@ -13,6 +13,7 @@
 namespace {
 
 using torv_meta::parser::grammar::max_nesting_depth;
+using torv_meta::parser::grammar::rules::LeanState;
 using torv_meta::parser::grammar::rules::State;
 using torv_meta::parser::grammar::Rule;
 using torv_meta::parser::grammar::rule_name;
@@ -284,12 +285,11 @@ TEST(GrammarTest, ParsesItsOwnGrammar) {
     EXPECT_EQ(docs, 1u);
 }
 
-// Where, and with which tokens, a parse of `text` from `rule_function` ends: (matched, end,
+// Where, and with which tokens, a parse from `rule_function` on `state` ends: (matched, end,
 // (rule, start, end) of each pair in the order of their starts).
-template <bool (*RuleFunction)(State&)>
-auto run(const std::string& text, torv::Attempts attempts) {
-    State state(text, torv::ParseSettings{}, attempts);
-    const bool matched = RuleFunction(state);
+template <class S>
+auto run(bool (*rule_function)(S&), S&& state) {
+    const bool matched = rule_function(state);
     std::vector<std::tuple<Rule, std::size_t, std::size_t>> pairs;
     for (const auto& token : state.queue()) {
         if (!token.is_start()) continue;
@@ -299,8 +299,17 @@ auto run(const std::string& text, torv::Attempts attempts) {
     return std::tuple(matched, state.position().pos(), pairs);
 }
 
-// A parse that records no attempts takes shortcuts; the program in full, with every attempt
-// recorded, must end in the same place with the same pairs, whether it matches or not.
+// Shortcuts are taken on a lean state and on one that records nothing; the program in full,
+// with every attempt recorded, must end in the same place with the same pairs, whether it
+// matches or not.
+template <bool (*Full)(State&), bool (*Lean)(LeanState&)>
+void expect_shortcuts_end_alike(const std::string& text) {
+    const auto full = run(Full, State(text, torv::ParseSettings{}, torv::Attempts::Recorded));
+    EXPECT_EQ(run(Lean, LeanState(text)), full) << text;
+    EXPECT_EQ(run(Full, State(text, torv::ParseSettings{}, torv::Attempts::Unrecorded)), full)
+        << text;
+}
+
 TEST(GrammarTest, ShortcutsEndLikeTheFullProgram) {
     namespace visible = torv_meta::parser::grammar::rules::visible;
     const std::vector<std::string> texts = {
@@ -333,15 +342,9 @@ TEST(GrammarTest, ShortcutsEndLikeTheFullProgram) {
         "",
     };
     for (const std::string& text : texts) {
-        EXPECT_EQ(run<visible::grammar_rules>(text, torv::Attempts::Unrecorded),
-                  run<visible::grammar_rules>(text, torv::Attempts::Recorded))
-            << text;
-        EXPECT_EQ(run<visible::expression>(text, torv::Attempts::Unrecorded),
-                  run<visible::expression>(text, torv::Attempts::Recorded))
-            << text;
-        EXPECT_EQ(run<visible::COMMENT>(text, torv::Attempts::Unrecorded),
-                  run<visible::COMMENT>(text, torv::Attempts::Recorded))
-            << text;
+        expect_shortcuts_end_alike<visible::grammar_rules, visible::grammar_rules>(text);
+        expect_shortcuts_end_alike<visible::expression, visible::expression>(text);
+        expect_shortcuts_end_alike<visible::COMMENT, visible::COMMENT>(text);
     }
 }
 

@@ -89,29 +89,31 @@ void advise_huge_pages(void* data, std::size_t bytes) noexcept;
 // attempts) for the report of a failure. Nothing of the record is read when a parse succeeds.
 enum class Attempts : std::uint8_t { Recorded, Unrecorded };
 
+// What a state keeps for error reports and call limits. AsChosen: what its maker chose, the
+// attempt record on or off and a call limit or none. None: nothing, fixed when the program is
+// compiled, so that rules run on it spend nothing on either; it records no attempt and counts
+// no call. Rule functions written as templates over the state run on both.
+enum class Bookkeeping : std::uint8_t { AsChosen, None };
+
 // The mutable state of one parse over one input text: the position, the token queue, the
 // record of the farthest rule attempts, the match stack and the call counter. Rule functions
 // take it by reference and combine its operations with && and ||; every operation returns
 // whether it matched.
-template <class R>
+template <class R, Bookkeeping B = Bookkeeping::AsChosen>
 class ParserState {
+    static constexpr bool lean = B == Bookkeeping::None;
+
 public:
     using Token = QueueableToken<R>;
 
     explicit ParserState(std::string_view input, ParseSettings settings = {},
                          Attempts attempts = Attempts::Recorded)
-        : position_(Position::from_start(input)),
-          records_attempts_(attempts == Attempts::Recorded),
-          only_tokens_observed_(!records_attempts_ && settings.call_limit == 0),
-          call_limit_tracker_(settings.call_limit),
-          parse_attempts_(records_attempts_ && settings.error_detail) {
-        queue_.reserve(std::min(input.size(), max_reserved_tokens) + 16);
-        detail::advise_huge_pages(queue_.data(), queue_.capacity() * sizeof(Token));
-        if (records_attempts_) {
-            expected_rules_.reserve(16);
-            unexpected_rules_.reserve(16);
-        }
-    }
+        requires(!lean)
+        : ParserState(input, settings, attempts == Attempts::Recorded) {}
+
+    explicit ParserState(std::string_view input)
+        requires(lean)
+        : ParserState(input, ParseSettings{.call_limit = 0, .error_detail = false}, false) {}
 
     ParserState(const ParserState&) = delete;
     ParserState& operator=(const ParserState&) = delete;
@@ -122,11 +124,17 @@ public:
     const std::vector<Token>& queue() const noexcept { return queue_; }
     // Moves the queue out, leaving an empty one.
     std::vector<Token> take_queue() noexcept { return std::exchange(queue_, {}); }
-    bool records_attempts() const noexcept { return records_attempts_; }
+    bool records_attempts() const noexcept {
+        if constexpr (lean) return false;
+        return records_attempts_;
+    }
     // Whether nothing of the parse can be observed but its outcome and its tokens: no attempt
     // is recorded and no call limit counts the calls, so a parser may reach the same tokens by
     // any way it likes.
-    bool only_tokens_observed() const noexcept { return only_tokens_observed_; }
+    bool only_tokens_observed() const noexcept {
+        if constexpr (lean) return true;
+        return only_tokens_observed_;
+    }
     const std::vector<R>& expected_rules() const noexcept { return expected_rules_; }
     std::vector<R>& expected_rules() noexcept { return expected_rules_; }
     const std::vector<R>& unexpected_rules() const noexcept { return unexpected_rules_; }
@@ -147,7 +155,7 @@ public:
         const std::size_t start = position_.pos();
         const std::size_t index = queue_.size();
         // Read once, so that the mark is made only where it is used.
-        const bool recording = records_attempts_;
+        const bool recording = records_attempts();
         AttemptMark mark;
         if (recording) [[unlikely]]
             mark = mark_attempts(start);
@@ -231,14 +239,14 @@ public:
     // The detailed record is tested first, so that where it is off nothing but the match
     // stands between consecutive matches.
     [[nodiscard, gnu::always_inline]] bool match_string(std::string_view text) {
-        if (parse_attempts_.enabled) [[unlikely]]
+        if (!lean && parse_attempts_.enabled) [[unlikely]]
             return match_string_recorded(text);
         return position_.match_string(text);
     }
 
     // Matches one character in [low, high], both included.
     [[nodiscard, gnu::always_inline]] bool match_range(char32_t low, char32_t high) {
-        if (parse_attempts_.enabled) [[unlikely]]
+        if (!lean && parse_attempts_.enabled) [[unlikely]]
             return match_range_recorded(low, high);
         return position_.match_range(low, high);
     }
@@ -290,6 +298,7 @@ public:
 
     // Counts one combinator call; false once the call limit is reached.
     [[nodiscard, gnu::always_inline]] bool inc_call_check_limit() noexcept {
+        if constexpr (lean) return true;
         return call_limit_tracker_.count_call();
     }
 
@@ -311,6 +320,20 @@ public:
     }
 
 private:
+    ParserState(std::string_view input, ParseSettings settings, bool records_attempts)
+        : position_(Position::from_start(input)),
+          records_attempts_(records_attempts),
+          only_tokens_observed_(!records_attempts && settings.call_limit == 0),
+          call_limit_tracker_(settings.call_limit),
+          parse_attempts_(records_attempts && settings.error_detail) {
+        queue_.reserve(std::min(input.size(), max_reserved_tokens) + 16);
+        detail::advise_huge_pages(queue_.data(), queue_.capacity() * sizeof(Token));
+        if (records_attempts) {
+            expected_rules_.reserve(16);
+            unexpected_rules_.reserve(16);
+        }
+    }
+
     // The queue is reserved for one token per byte of input, which most grammars stay under, so
     // that it rarely has to grow; the reserved pages cost nothing until tokens fill them. The cap
     // keeps a huge input that makes few tokens from asking for more address space than it needs.
@@ -430,5 +453,9 @@ private:
     CallLimitTracker call_limit_tracker_;
     ParseAttempts<R> parse_attempts_;
 };
+
+// The state of a parse of which only the outcome and the tokens can be observed.
+template <class R>
+using LeanParserState = ParserState<R, Bookkeeping::None>;
 
 }  // namespace torv

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <type_traits>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -32,17 +33,25 @@ std::vector<R> sorted_unique(std::vector<R> rules) {
 // `input`: the top-level pairs of the whole token queue on success, else the error at the
 // farthest rule attempt.
 //
-// The parse first runs without recording its attempts, which a success never reads. Only when
-// it fails is `parse` run once more, under the same settings, recording them for the report.
+// The parse first runs without recording its attempts, which a success never reads: on a
+// `LeanParserState<R>` when `parse` takes one too and no call limit is set, else on a state
+// that records nothing. Only when it fails is `parse` run once more, under the same settings,
+// recording them for the report.
 template <class R, class F>
 Result<Pairs<R>, Error<R>> state(std::string_view input, F&& parse) {
-    const auto top_level_pairs = [input](ParserState<R>& parser_state) {
+    const auto top_level_pairs = [input](auto& parser_state) {
         auto queue = std::make_shared<const iterators::TokenQueue<R>>(parser_state.take_queue());
         const std::size_t length = queue->size();
         return Pairs<R>(Pairs<R>::well_formed, std::move(queue), input, nullptr, 0, length);
     };
     const ParseSettings settings;
-    {
+    constexpr bool takes_lean_state = std::is_invocable_r_v<bool, F&, LeanParserState<R>&>;
+    if (takes_lean_state && settings.call_limit == 0) {
+        if constexpr (takes_lean_state) {
+            LeanParserState<R> parser_state(input);
+            if (parse(parser_state)) return Ok(top_level_pairs(parser_state));
+        }
+    } else {
         ParserState<R> parser_state(input, settings, Attempts::Unrecorded);
         if (parse(parser_state)) return Ok(top_level_pairs(parser_state));
     }

@@ -94,7 +94,6 @@ std::string_view rule_name(Rule rule) noexcept {
 
 namespace {
 
-using rules::State;
 using torv::Atomicity;
 
 // The two constructs that nest by recursion. A parse that nests one of them deeper than
@@ -129,7 +128,7 @@ thread_local std::unordered_map<std::size_t, CommentOutcome> kept_comments;
 
 // Runs `body` one level deeper; the level begins at byte offset `start`. Once the limit has
 // been crossed, every level fails at once, so that the parse unwinds without descending again.
-template <class F>
+template <class State, class F>
 bool nested(Nested kind, std::size_t start, State& state, F&& body) {
     std::size_t& depth = nesting.depths[static_cast<std::size_t>(kind)];
     if (nesting.crossed_at) return false;
@@ -156,11 +155,13 @@ std::string nesting_message(Nested kind) {
 // how the parse got to its tokens but the tokens themselves. There the rules below take
 // shortcuts that end in the same place and make the same tokens as their programs, which run
 // in full everywhere else so that the record and the count stay exact.
+template <class State>
 [[gnu::always_inline]] inline bool unobserved(const State& state) {
     return state.only_tokens_observed();
 }
 
 // Moves on to byte offset `end` of the input, over bytes that a shortcut has read; matches.
+template <class State>
 [[gnu::always_inline]] inline bool advance_to(State& state, std::size_t end) {
     const std::size_t pos = state.position().pos();
     return state.match_string(state.position().input().substr(pos, end - pos));
@@ -169,7 +170,7 @@ std::string nesting_message(Nested kind) {
 // Whether an attempt whose matches all begin with a byte that `begins` accepts may match
 // here. An attempt that cannot fails without a trace, so where nothing is observed it is left
 // out.
-template <std::predicate<unsigned char> Begins>
+template <class State, std::predicate<unsigned char> Begins>
 [[gnu::always_inline]] inline bool may_begin(const State& state, Begins begins) {
     if (!unobserved(state)) return true;
     const std::string_view input = state.position().input();
@@ -188,8 +189,9 @@ constexpr std::string_view comment_or_doc = "/";
 }  // namespace firsts
 
 // The same, for an attempt whose matches begin with one of the bytes of `firsts`.
+template <class State>
 [[gnu::always_inline]] inline bool may_begin(const State& state, std::string_view firsts) {
-    return may_begin(state, [firsts](unsigned char next) {
+    return may_begin(state, [firsts](unsigned char next) __attribute__((always_inline)) {
         for (const char first : firsts)
             if (next == static_cast<unsigned char>(first)) return true;
         return false;
@@ -218,10 +220,12 @@ constexpr auto may_begin_skip = [](unsigned char c) {
 // the skip to run in full where something may begin, where the call limit would be reached
 // within it (so that it is reached at the same call), and where the detailed record wants
 // the literals the skip tries.
+template <class State>
 [[gnu::always_inline]] inline bool skipped_nothing(State& state) {
     const std::string_view input = state.position().input();
     const std::size_t pos = state.position().pos();
     if (pos < input.size() && may_begin_skip(static_cast<unsigned char>(input[pos]))) return false;
+    if (unobserved(state)) return true;
     if (state.parse_attempts().enabled) return false;
     const auto calls = state.call_limit_tracker().depth_and_limit();
     if (calls && calls->second - calls->first < empty_skip_calls) return false;
@@ -232,6 +236,7 @@ constexpr auto may_begin_skip = [](unsigned char c) {
 
 // `WHITESPACE*` where nothing is observed: " ", "\t", "\n" or "\r\n", each a character of its
 // own, read in one step.
+template <class State>
 bool skip_whitespace(State& state) {
     const std::string_view input = state.position().input();
     std::size_t pos = state.position().pos();
@@ -265,6 +270,7 @@ bool skip_whitespace(State& state) {
     return advance_to(state, pos);
 }
 
+template <class State>
 bool skip_in_full(State& state) {
     if (unobserved(state)) {
         // A COMMENT that fails moves nothing, so the sequences around it undo nothing.
@@ -273,16 +279,18 @@ bool skip_in_full(State& state) {
         } while (may_begin(state, firsts::comment_or_doc) && visible::COMMENT(state));
         return true;
     }
-    return state.sequence([](State& s) {
-        return s.repeat(visible::WHITESPACE) && s.repeat([](State& t) {
-            return t.sequence(
-                [](State& u) { return visible::COMMENT(u) && u.repeat(visible::WHITESPACE); });
+    return state.sequence([](auto& s) {
+        return s.repeat(visible::WHITESPACE<State>) && s.repeat([](auto& t) {
+            return t.sequence([](auto& u) {
+                return visible::COMMENT(u) && u.repeat(visible::WHITESPACE<State>);
+            });
         });
     });
 }
 
 // Where nothing is observed, a skip of the one space that stands before what no skip begins
 // with, the commonest skip of all.
+template <class State>
 [[gnu::always_inline]] inline bool skipped_one_space(State& state) {
     const std::string_view input = state.position().input();
     const std::size_t pos = state.position().pos();
@@ -293,6 +301,7 @@ bool skip_in_full(State& state) {
 
 // Inlined where the rules below skip, so that a skip of nothing, or of one space, costs no
 // call.
+template <class State>
 [[gnu::always_inline]] inline bool skip_inline(State& state) {
     if (state.atomicity() != Atomicity::NonAtomic) return true;
     return skipped_nothing(state) || skipped_one_space(state) || skip_in_full(state);
@@ -300,6 +309,7 @@ bool skip_in_full(State& state) {
 
 }  // namespace
 
+template <class State>
 bool skip(State& state) { return skip_inline(state); }
 
 }  // namespace hidden
@@ -308,6 +318,7 @@ namespace visible {
 
 namespace {
 
+template <class State>
 [[gnu::always_inline]] inline bool skip(State& state) { return hidden::skip_inline(state); }
 
 // Byte classes, as objects so that they inline where they are passed.
@@ -319,7 +330,7 @@ constexpr auto continues_identifier = [](unsigned char c) {
 };
 
 // Moves past the bytes from here on that `continues` accepts, all ASCII; always matches.
-template <std::predicate<unsigned char> Continues>
+template <class State, std::predicate<unsigned char> Continues>
 bool skip_while(State& state, Continues continues) {
     const std::string_view input = state.position().input();
     std::size_t end = state.position().pos();
@@ -329,12 +340,12 @@ bool skip_while(State& state, Continues continues) {
 
 // `e*` inside a non-atomic rule: the implicit skip runs before each repetition after the
 // first and is undone with it when that repetition fails.
-template <class E>
+template <class State, class E>
 bool repeat_skipping(State& state, E&& e) {
-    return state.sequence([&e](State& s) {
-        return s.optional([&e](State& t) {
-            return e(t) && t.repeat([&e](State& u) {
-                return u.sequence([&e](State& v) { return skip(v) && e(v); });
+    return state.sequence([&e](auto& s) {
+        return s.optional([&e](auto& t) {
+            return e(t) && t.repeat([&e](auto& u) {
+                return u.sequence([&e](auto& v) { return skip(v) && e(v); });
             });
         });
     });
@@ -342,11 +353,11 @@ bool repeat_skipping(State& state, E&& e) {
 
 // `e?` and `e*` (inside a non-atomic rule) of an `e` whose matches begin with one of the
 // bytes of `firsts`: where none stands next and nothing is observed, there is nothing to try.
-template <class E>
+template <class State, class E>
 [[gnu::always_inline]] inline bool optional_of(State& state, std::string_view firsts, E&& e) {
     return !may_begin(state, firsts) || state.optional(e);
 }
-template <class E>
+template <class State, class E>
 [[gnu::always_inline]] inline bool repeat_skipping_of(State& state, std::string_view firsts,
                                                       E&& e) {
     return !may_begin(state, firsts) || repeat_skipping(state, e);
@@ -354,27 +365,31 @@ template <class E>
 
 // A rule whose whole program is one literal; inlined, so that the literal's length is known
 // where it is compared.
+template <class State>
 [[gnu::always_inline]] inline bool symbol(State& state, Rule rule, std::string_view text) {
     return may_begin(state, text.substr(0, 1)) &&
-           state.rule(rule, [text](State& s) __attribute__((always_inline)) {
+           state.rule(rule, [text](auto& s) __attribute__((always_inline)) {
                return s.match_string(text);
            });
 }
 
 }  // namespace
 
+template <class State>
 bool grammar_rules(State& state) {
-    return state.sequence([](State& s) {
-        return SOI(s) && skip(s) && repeat_skipping_of(s, firsts::comment_or_doc, grammar_doc) &&
-               skip(s) && repeat_skipping(s, grammar_rule) && skip(s) && EOI(s);
+    return state.sequence([](auto& s) {
+        return SOI(s) && skip(s) &&
+               repeat_skipping_of(s, firsts::comment_or_doc, grammar_doc<State>) && skip(s) &&
+               repeat_skipping(s, grammar_rule<State>) && skip(s) && EOI(s);
     });
 }
 
+template <class State>
 bool grammar_rule(State& state) {
-    return state.rule(Rule::grammar_rule, [](State& s) {
-        return s.sequence([](State& t) {
+    return state.rule(Rule::grammar_rule, [](auto& s) {
+        return s.sequence([](auto& t) {
                    return identifier(t) && skip(t) && assignment_operator(t) && skip(t) &&
-                          optional_of(t, firsts::modifier, modifier) && skip(t) &&
+                          optional_of(t, firsts::modifier, modifier<State>) && skip(t) &&
                           opening_brace(t) && skip(t) && expression(t) && skip(t) &&
                           closing_brace(t);
                }) ||
@@ -382,29 +397,42 @@ bool grammar_rule(State& state) {
     });
 }
 
+template <class State>
 bool assignment_operator(State& state) { return symbol(state, Rule::assignment_operator, "="); }
+template <class State>
 bool opening_brace(State& state) { return symbol(state, Rule::opening_brace, "{"); }
+template <class State>
 bool closing_brace(State& state) { return symbol(state, Rule::closing_brace, "}"); }
+template <class State>
 bool opening_paren(State& state) { return symbol(state, Rule::opening_paren, "("); }
+template <class State>
 bool closing_paren(State& state) { return symbol(state, Rule::closing_paren, ")"); }
+template <class State>
 bool opening_brack(State& state) { return symbol(state, Rule::opening_brack, "["); }
+template <class State>
 bool closing_brack(State& state) { return symbol(state, Rule::closing_brack, "]"); }
 
+template <class State>
 bool modifier(State& state) {
     return may_begin(state, firsts::modifier) &&
            (silent_modifier(state) || atomic_modifier(state) || compound_atomic_modifier(state) ||
             non_atomic_modifier(state));
 }
 
+template <class State>
 bool silent_modifier(State& state) { return symbol(state, Rule::silent_modifier, "_"); }
+template <class State>
 bool atomic_modifier(State& state) { return symbol(state, Rule::atomic_modifier, "@"); }
+template <class State>
 bool compound_atomic_modifier(State& state) {
     return symbol(state, Rule::compound_atomic_modifier, "$");
 }
+template <class State>
 bool non_atomic_modifier(State& state) { return symbol(state, Rule::non_atomic_modifier, "!"); }
 
+template <class State>
 bool tag_id(State& state) {
-    return may_begin(state, firsts::tag) && state.rule(Rule::tag_id, [](State& s) {
+    return may_begin(state, firsts::tag) && state.rule(Rule::tag_id, [](auto& s) {
         // Where nothing is observed the "#" has been seen; the rest is a run of ASCII bytes.
         if (unobserved(s)) {
             const std::string_view input = s.position().input();
@@ -413,26 +441,28 @@ bool tag_id(State& state) {
                    begins_identifier(static_cast<unsigned char>(input[next])) && s.skip(1) &&
                    skip_while(s, continues_identifier);
         }
-        return s.atomic(Atomicity::Atomic, [](State& t) {
-            return t.sequence([](State& u) {
+        return s.atomic(Atomicity::Atomic, [](auto& t) {
+            return t.sequence([](auto& u) {
                 return u.match_string("#") && (u.match_string("_") || alpha(u)) &&
-                       u.repeat([](State& v) { return v.match_string("_") || alpha_num(v); });
+                       u.repeat([](auto& v) { return v.match_string("_") || alpha_num(v); });
             });
         });
     });
 }
 
+template <class State>
 bool node_tag(State& state) {
-    return state.sequence([](State& s) { return tag_id(s) && skip(s) && assignment_operator(s); });
+    return state.sequence([](auto& s) { return tag_id(s) && skip(s) && assignment_operator(s); });
 }
 
+template <class State>
 bool expression(State& state) {
-    return nested(Nested::expression, state.position().pos(), state, [](State& nesting_state) {
-        return nesting_state.rule(Rule::expression, [](State& s) {
-            return s.sequence([](State& t) {
-                return optional_of(t, "|", choice_operator) && skip(t) && term(t) && skip(t) &&
-                       repeat_skipping_of(t, firsts::infix_operator, [](State& u) {
-                           return u.sequence([](State& v) {
+    return nested(Nested::expression, state.position().pos(), state, [](auto& nesting_state) {
+        return nesting_state.rule(Rule::expression, [](auto& s) {
+            return s.sequence([](auto& t) {
+                return optional_of(t, "|", choice_operator<State>) && skip(t) && term(t) &&
+                       skip(t) && repeat_skipping_of(t, firsts::infix_operator, [](auto& u) {
+                           return u.sequence([](auto& v) {
                                return infix_operator(v) && skip(v) && term(v);
                            });
                        });
@@ -441,39 +471,45 @@ bool expression(State& state) {
     });
 }
 
+template <class State>
 bool term(State& state) {
-    return state.rule(Rule::term, [](State& s) {
-        return s.sequence([](State& t) {
-            return optional_of(t, firsts::tag, node_tag) && skip(t) &&
-                   repeat_skipping_of(t, firsts::prefix_operator, prefix_operator) && skip(t) &&
-                   node(t) && skip(t) &&
-                   repeat_skipping_of(t, firsts::postfix_operator, postfix_operator);
+    return state.rule(Rule::term, [](auto& s) {
+        return s.sequence([](auto& t) {
+            return optional_of(t, firsts::tag, node_tag<State>) && skip(t) &&
+                   repeat_skipping_of(t, firsts::prefix_operator, prefix_operator<State>) &&
+                   skip(t) && node(t) && skip(t) &&
+                   repeat_skipping_of(t, firsts::postfix_operator, postfix_operator<State>);
         });
     });
 }
 
+template <class State>
 bool node(State& state) {
-    return (may_begin(state, "(") && state.sequence([](State& s) {
+    return (may_begin(state, "(") && state.sequence([](auto& s) {
                return opening_paren(s) && skip(s) && expression(s) && skip(s) && closing_paren(s);
            })) ||
            terminal(state);
 }
 
+template <class State>
 bool terminal(State& state) {
     return (may_begin(state, "P") && (_push_literal(state) || _push(state) || peek_slice(state))) ||
            identifier(state) || string(state) || insensitive_string(state) || range(state);
 }
 
+template <class State>
 bool prefix_operator(State& state) {
     return may_begin(state, firsts::prefix_operator) &&
            (positive_predicate_operator(state) || negative_predicate_operator(state));
 }
 
+template <class State>
 bool infix_operator(State& state) {
     return may_begin(state, firsts::infix_operator) &&
            (sequence_operator(state) || choice_operator(state));
 }
 
+template <class State>
 bool postfix_operator(State& state) {
     return may_begin(state, firsts::postfix_operator) &&
            (optional_operator(state) || repeat_operator(state) || repeat_once_operator(state) ||
@@ -481,159 +517,183 @@ bool postfix_operator(State& state) {
                                        repeat_max(state) || repeat_min_max(state))));
 }
 
+template <class State>
 bool positive_predicate_operator(State& state) {
     return symbol(state, Rule::positive_predicate_operator, "&");
 }
+template <class State>
 bool negative_predicate_operator(State& state) {
     return symbol(state, Rule::negative_predicate_operator, "!");
 }
+template <class State>
 bool sequence_operator(State& state) { return symbol(state, Rule::sequence_operator, "~"); }
+template <class State>
 bool choice_operator(State& state) { return symbol(state, Rule::choice_operator, "|"); }
+template <class State>
 bool optional_operator(State& state) { return symbol(state, Rule::optional_operator, "?"); }
+template <class State>
 bool repeat_operator(State& state) { return symbol(state, Rule::repeat_operator, "*"); }
+template <class State>
 bool repeat_once_operator(State& state) { return symbol(state, Rule::repeat_once_operator, "+"); }
 
+template <class State>
 bool repeat_exact(State& state) {
-    return state.rule(Rule::repeat_exact, [](State& s) {
-        return s.sequence([](State& t) {
+    return state.rule(Rule::repeat_exact, [](auto& s) {
+        return s.sequence([](auto& t) {
             return opening_brace(t) && skip(t) && number(t) && skip(t) && closing_brace(t);
         });
     });
 }
 
+template <class State>
 bool repeat_min(State& state) {
-    return state.rule(Rule::repeat_min, [](State& s) {
-        return s.sequence([](State& t) {
+    return state.rule(Rule::repeat_min, [](auto& s) {
+        return s.sequence([](auto& t) {
             return opening_brace(t) && skip(t) && number(t) && skip(t) && comma(t) && skip(t) &&
                    closing_brace(t);
         });
     });
 }
 
+template <class State>
 bool repeat_max(State& state) {
-    return state.rule(Rule::repeat_max, [](State& s) {
-        return s.sequence([](State& t) {
+    return state.rule(Rule::repeat_max, [](auto& s) {
+        return s.sequence([](auto& t) {
             return opening_brace(t) && skip(t) && comma(t) && skip(t) && number(t) && skip(t) &&
                    closing_brace(t);
         });
     });
 }
 
+template <class State>
 bool repeat_min_max(State& state) {
-    return state.rule(Rule::repeat_min_max, [](State& s) {
-        return s.sequence([](State& t) {
+    return state.rule(Rule::repeat_min_max, [](auto& s) {
+        return s.sequence([](auto& t) {
             return opening_brace(t) && skip(t) && number(t) && skip(t) && comma(t) && skip(t) &&
                    number(t) && skip(t) && closing_brace(t);
         });
     });
 }
 
+template <class State>
 bool number(State& state) {
-    return may_begin(state, is_digit) && state.rule(Rule::number, [](State& s) {
+    return may_begin(state, is_digit) && state.rule(Rule::number, [](auto& s) {
         if (unobserved(s)) return skip_while(s, is_digit);  // the first digit has been seen
-        return s.atomic(Atomicity::Atomic, [](State& t) {
-            return t.sequence([](State& u) {
+        return s.atomic(Atomicity::Atomic, [](auto& t) {
+            return t.sequence([](auto& u) {
                 return u.match_range(U'0', U'9') &&
-                       u.repeat([](State& v) { return v.match_range(U'0', U'9'); });
+                       u.repeat([](auto& v) { return v.match_range(U'0', U'9'); });
             });
         });
     });
 }
 
+template <class State>
 bool integer(State& state) {
     return may_begin(state, [](unsigned char c) { return c == '-' || is_digit(c); }) &&
-           state.rule(Rule::integer, [](State& s) {
-               return s.atomic(Atomicity::Atomic, [](State& t) {
-                   return number(t) || t.sequence([](State& u) {
+           state.rule(Rule::integer, [](auto& s) {
+               return s.atomic(Atomicity::Atomic, [](auto& t) {
+                   return number(t) || t.sequence([](auto& u) {
                        return u.match_string("-") &&
-                              u.repeat([](State& v) { return v.match_string("0"); }) &&
-                              u.match_range(U'1', U'9') && u.optional(number);
+                              u.repeat([](auto& v) { return v.match_string("0"); }) &&
+                              u.match_range(U'1', U'9') && u.optional(number<State>);
                    });
                });
            });
 }
 
+template <class State>
 bool comma(State& state) { return symbol(state, Rule::comma, ","); }
 
+template <class State>
 bool _push(State& state) {
-    return state.rule(Rule::_push, [](State& s) {
-        return s.sequence([](State& t) {
+    return state.rule(Rule::_push, [](auto& s) {
+        return s.sequence([](auto& t) {
             return t.match_string("PUSH") && skip(t) && opening_paren(t) && skip(t) &&
                    expression(t) && skip(t) && closing_paren(t);
         });
     });
 }
 
+template <class State>
 bool _push_literal(State& state) {
-    return state.rule(Rule::_push_literal, [](State& s) {
-        return s.sequence([](State& t) {
+    return state.rule(Rule::_push_literal, [](auto& s) {
+        return s.sequence([](auto& t) {
             return t.match_string("PUSH_LITERAL") && skip(t) && opening_paren(t) && skip(t) &&
                    string(t) && skip(t) && closing_paren(t);
         });
     });
 }
 
+template <class State>
 bool peek_slice(State& state) {
-    return state.rule(Rule::peek_slice, [](State& s) {
-        return s.sequence([](State& t) {
+    return state.rule(Rule::peek_slice, [](auto& s) {
+        return s.sequence([](auto& t) {
             return t.match_string("PEEK") && skip(t) && opening_brack(t) && skip(t) &&
-                   t.optional(integer) && skip(t) && range_operator(t) && skip(t) &&
-                   t.optional(integer) && skip(t) && closing_brack(t);
+                   t.optional(integer<State>) && skip(t) && range_operator(t) && skip(t) &&
+                   t.optional(integer<State>) && skip(t) && closing_brack(t);
         });
     });
 }
 
+template <class State>
 bool identifier(State& state) {
-    return may_begin(state, begins_identifier) && state.rule(Rule::identifier, [](State& s) {
+    return may_begin(state, begins_identifier) && state.rule(Rule::identifier, [](auto& s) {
         // Where nothing is observed its first byte has been seen; the rest is a run of ASCII
         // bytes, unless the text is a PUSH.
         if (unobserved(s)) {
             torv::Position at = s.position();
             return !at.match_string("PUSH") && skip_while(s, continues_identifier);
         }
-        return s.atomic(Atomicity::Atomic, [](State& t) {
-            return t.sequence([](State& u) {
-                return u.lookahead(false, [](State& v) { return v.match_string("PUSH"); }) &&
+        return s.atomic(Atomicity::Atomic, [](auto& t) {
+            return t.sequence([](auto& u) {
+                return u.lookahead(false, [](auto& v) { return v.match_string("PUSH"); }) &&
                        (u.match_string("_") || alpha(u)) &&
-                       u.repeat([](State& v) { return v.match_string("_") || alpha_num(v); });
+                       u.repeat([](auto& v) { return v.match_string("_") || alpha_num(v); });
             });
         });
     });
 }
 
+template <class State>
 bool alpha(State& state) {
     return state.match_range(U'a', U'z') || state.match_range(U'A', U'Z');
 }
 
+template <class State>
 bool alpha_num(State& state) { return alpha(state) || state.match_range(U'0', U'9'); }
 
+template <class State>
 bool string(State& state) {
-    return may_begin(state, "\"") && state.atomic(Atomicity::CompoundAtomic, [](State& s) {
-        return s.rule(Rule::string, [](State& t) {
-            return t.sequence([](State& u) { return quote(u) && inner_str(u) && quote(u); });
+    return may_begin(state, "\"") && state.atomic(Atomicity::CompoundAtomic, [](auto& s) {
+        return s.rule(Rule::string, [](auto& t) {
+            return t.sequence([](auto& u) { return quote(u) && inner_str(u) && quote(u); });
         });
     });
 }
 
+template <class State>
 bool insensitive_string(State& state) {
-    return may_begin(state, "^") && state.rule(Rule::insensitive_string, [](State& s) {
-        return s.sequence([](State& t) { return t.match_string("^") && skip(t) && string(t); });
+    return may_begin(state, "^") && state.rule(Rule::insensitive_string, [](auto& s) {
+        return s.sequence([](auto& t) { return t.match_string("^") && skip(t) && string(t); });
     });
 }
 
+template <class State>
 bool range(State& state) {
-    return may_begin(state, "'") && state.rule(Rule::range, [](State& s) {
-        return s.sequence([](State& t) {
+    return may_begin(state, "'") && state.rule(Rule::range, [](auto& s) {
+        return s.sequence([](auto& t) {
             return character(t) && skip(t) && range_operator(t) && skip(t) && character(t);
         });
     });
 }
 
+template <class State>
 bool character(State& state) {
-    return state.atomic(Atomicity::CompoundAtomic, [](State& s) {
-        return s.rule(Rule::character, [](State& t) {
+    return state.atomic(Atomicity::CompoundAtomic, [](auto& s) {
+        return s.rule(Rule::character, [](auto& t) {
             return t.sequence(
-                [](State& u) { return single_quote(u) && inner_chr(u) && single_quote(u); });
+                [](auto& u) { return single_quote(u) && inner_chr(u) && single_quote(u); });
         });
     });
 }
@@ -681,8 +741,9 @@ std::size_t escape_length(std::string_view input, std::size_t at) {
 // Atomic, where it yields no pair and records no attempt, and its program always succeeds,
 // so the recursion is the same as repeating `escape ~ skip_until`, which needs no stack
 // per escape.
+template <class State>
 bool inner_str(State& state) {
-    return state.rule(Rule::inner_str, [](State& s) {
+    return state.rule(Rule::inner_str, [](auto& s) {
         // Under Atomic the escapes make no tokens, so where nothing is observed each is read
         // in one step.
         if (unobserved(s)) {
@@ -694,9 +755,9 @@ bool inner_str(State& state) {
             }
             return true;
         }
-        return s.atomic(Atomicity::Atomic, [](State& t) {
-            return t.sequence([](State& u) {
-                return u.skip_until({"\"", "\\"}) && u.repeat([](State& v) {
+        return s.atomic(Atomicity::Atomic, [](auto& t) {
+            return t.sequence([](auto& u) {
+                return u.skip_until({"\"", "\\"}) && u.repeat([](auto& v) {
                            return escape(v) && v.skip_until({"\"", "\\"});
                        });
             });
@@ -704,20 +765,22 @@ bool inner_str(State& state) {
     });
 }
 
+template <class State>
 bool inner_chr(State& state) {
-    return state.rule(Rule::inner_chr, [](State& s) {
-        return s.atomic(Atomicity::Atomic, [](State& t) { return escape(t) || ANY(t); });
+    return state.rule(Rule::inner_chr, [](auto& s) {
+        return s.atomic(Atomicity::Atomic, [](auto& t) { return escape(t) || ANY(t); });
     });
 }
 
+template <class State>
 bool escape(State& state) {
-    return may_begin(state, "\\") && state.rule(Rule::escape, [](State& s) {
+    return may_begin(state, "\\") && state.rule(Rule::escape, [](auto& s) {
         if (unobserved(s)) {
             const std::size_t length = escape_length(s.position().input(), s.position().pos());
             return length != 0 && advance_to(s, s.position().pos() + length);
         }
-        return s.atomic(Atomicity::Atomic, [](State& t) {
-            return t.sequence([](State& u) {
+        return s.atomic(Atomicity::Atomic, [](auto& t) {
+            return t.sequence([](auto& u) {
                 return u.match_string("\\") &&
                        (u.match_string("\"") || u.match_string("\\") || u.match_string("r") ||
                         u.match_string("n") || u.match_string("t") || u.match_string("0") ||
@@ -727,68 +790,78 @@ bool escape(State& state) {
     });
 }
 
+template <class State>
 bool code(State& state) {
-    return state.rule(Rule::code, [](State& s) {
-        return s.atomic(Atomicity::Atomic, [](State& t) {
+    return state.rule(Rule::code, [](auto& s) {
+        return s.atomic(Atomicity::Atomic, [](auto& t) {
             return t.sequence(
-                [](State& u) { return u.match_string("x") && hex_digit(u) && hex_digit(u); });
+                [](auto& u) { return u.match_string("x") && hex_digit(u) && hex_digit(u); });
         });
     });
 }
 
+template <class State>
 bool unicode(State& state) {
-    return state.rule(Rule::unicode, [](State& s) {
-        return s.atomic(Atomicity::Atomic, [](State& t) {
-            return t.sequence([](State& u) {
-                return u.match_string("u") && opening_brace(u) && u.sequence([](State& v) {
-                           return hex_digit(v) && hex_digit(v) && v.optional(hex_digit) &&
-                                  v.optional(hex_digit) && v.optional(hex_digit) &&
-                                  v.optional(hex_digit);
+    return state.rule(Rule::unicode, [](auto& s) {
+        return s.atomic(Atomicity::Atomic, [](auto& t) {
+            return t.sequence([](auto& u) {
+                return u.match_string("u") && opening_brace(u) && u.sequence([](auto& v) {
+                           return hex_digit(v) && hex_digit(v) && v.optional(hex_digit<State>) &&
+                                  v.optional(hex_digit<State>) && v.optional(hex_digit<State>) &&
+                                  v.optional(hex_digit<State>);
                        }) && closing_brace(u);
             });
         });
     });
 }
 
+template <class State>
 bool hex_digit(State& state) {
-    return state.rule(Rule::hex_digit, [](State& s) {
-        return s.atomic(Atomicity::Atomic, [](State& t) {
+    return state.rule(Rule::hex_digit, [](auto& s) {
+        return s.atomic(Atomicity::Atomic, [](auto& t) {
             return t.match_range(U'0', U'9') || t.match_range(U'a', U'f') ||
                    t.match_range(U'A', U'F');
         });
     });
 }
 
+template <class State>
 bool quote(State& state) { return symbol(state, Rule::quote, "\""); }
+template <class State>
 bool single_quote(State& state) { return symbol(state, Rule::single_quote, "'"); }
+template <class State>
 bool range_operator(State& state) { return symbol(state, Rule::range_operator, ".."); }
 
+template <class State>
 bool newline(State& state) { return state.match_string("\n") || state.match_string("\r\n"); }
 
 namespace {
 
 // `(!newline ~ ANY)*` of a line comment. Under Atomic, where it skips nothing between its
 // characters, it reaches the first "\n" or "\r\n".
+template <class State>
 bool line_comment_text(State& state) {
     if (unobserved(state) && state.atomicity() == Atomicity::Atomic)
         return state.skip_until({"\n", "\r\n"});
-    return repeat_skipping(state, [](State& t) {
+    return repeat_skipping(state, [](auto& t) {
         return t.sequence(
-            [](State& u) { return u.lookahead(false, newline) && skip(u) && ANY(u); });
+            [](auto& u) { return u.lookahead(false, newline<State>) && skip(u) && ANY(u); });
     });
 }
 
 }  // namespace
 
+template <class State>
 bool WHITESPACE(State& state) {
-    return state.atomic(Atomicity::Atomic, [](State& s) __attribute__((always_inline)) {
+    return state.atomic(Atomicity::Atomic, [](auto& s) __attribute__((always_inline)) {
         return s.match_string(" ") || s.match_string("\t") || newline(s);
     });
 }
 
+template <class State>
 bool line_comment(State& state) {
-    return state.sequence([](State& s) {
-        return s.match_string("//") && skip(s) && s.lookahead(false, [](State& t) {
+    return state.sequence([](auto& s) {
+        return s.match_string("//") && skip(s) && s.lookahead(false, [](auto& t) {
                    return t.match_string("/") || t.match_string("!");
                }) && skip(s) && line_comment_text(s);
     });
@@ -798,11 +871,12 @@ namespace {
 
 // `(block_comment | !"*/" ~ ANY)*` of a block comment. Under Atomic, where it skips nothing
 // between its characters, every character up to the next "/*" or "*/" is one ANY.
+template <class State>
 bool block_comment_text(State& state) {
     if (!unobserved(state) || state.atomicity() != Atomicity::Atomic) {
-        return repeat_skipping(state, [](State& u) {
-            return block_comment(u) || u.sequence([](State& v) {
-                       return v.lookahead(false, [](State& w) { return w.match_string("*/"); }) &&
+        return repeat_skipping(state, [](auto& u) {
+            return block_comment(u) || u.sequence([](auto& v) {
+                       return v.lookahead(false, [](auto& w) { return w.match_string("*/"); }) &&
                               skip(v) && ANY(v);
                    });
         });
@@ -819,10 +893,11 @@ bool block_comment_text(State& state) {
 }
 
 // The block comment as its rule reads it.
+template <class State>
 bool read_block_comment(State& state) {
-    return state.sequence([](State& s) {
+    return state.sequence([](auto& s) {
         const std::size_t start = s.position().pos();
-        return s.match_string("/*") && nested(Nested::block_comment, start, s, [](State& t) {
+        return s.match_string("/*") && nested(Nested::block_comment, start, s, [](auto& t) {
                    return skip(t) && block_comment_text(t) && skip(t) && t.match_string("*/");
                });
     });
@@ -830,6 +905,7 @@ bool read_block_comment(State& state) {
 
 }  // namespace
 
+template <class State>
 bool block_comment(State& state) {
     const std::size_t start = state.position().pos();
     const std::size_t depth = nesting.depths[static_cast<std::size_t>(Nested::block_comment)];
@@ -856,49 +932,135 @@ bool block_comment(State& state) {
     return matched;
 }
 
+template <class State>
 bool COMMENT(State& state) {
     return may_begin(state, firsts::comment_or_doc) && state.atomic(Atomicity::Atomic,
-                        [](State& s) { return block_comment(s) || line_comment(s); });
+                        [](auto& s) { return block_comment(s) || line_comment(s); });
 }
 
+template <class State>
 bool space(State& state) { return state.match_string(" ") || state.match_string("\t"); }
 
+template <class State>
 bool grammar_doc(State& state) {
     return may_begin(state, firsts::comment_or_doc) &&
-           state.atomic(Atomicity::CompoundAtomic, [](State& s) {
-               return s.rule(Rule::grammar_doc, [](State& t) {
-                   return t.sequence([](State& u) {
-                       return u.match_string("//!") && u.optional(space) && inner_doc(u);
+           state.atomic(Atomicity::CompoundAtomic, [](auto& s) {
+               return s.rule(Rule::grammar_doc, [](auto& t) {
+                   return t.sequence([](auto& u) {
+                       return u.match_string("//!") && u.optional(space<State>) && inner_doc(u);
                    });
                });
            });
 }
 
+template <class State>
 bool line_doc(State& state) {
     return may_begin(state, firsts::comment_or_doc) &&
-           state.atomic(Atomicity::CompoundAtomic, [](State& s) {
-               return s.rule(Rule::line_doc, [](State& t) {
-                   return t.sequence([](State& u) {
-                       return u.match_string("///") && u.optional(space) && inner_doc(u);
+           state.atomic(Atomicity::CompoundAtomic, [](auto& s) {
+               return s.rule(Rule::line_doc, [](auto& t) {
+                   return t.sequence([](auto& u) {
+                       return u.match_string("///") && u.optional(space<State>) && inner_doc(u);
                    });
                });
            });
 }
 
+template <class State>
 bool inner_doc(State& state) {
-    return state.rule(Rule::inner_doc, [](State& s) {
-        return s.atomic(Atomicity::Atomic, [](State& t) { return t.skip_until({"\n", "\r\n"}); });
+    return state.rule(Rule::inner_doc, [](auto& s) {
+        return s.atomic(Atomicity::Atomic, [](auto& t) { return t.skip_until({"\n", "\r\n"}); });
     });
 }
 
+template <class State>
 bool ANY(State& state) { return state.skip(1); }
-bool EOI(State& state) { return state.rule(Rule::EOI, [](State& s) { return s.end_of_input(); }); }
+template <class State>
+bool EOI(State& state) { return state.rule(Rule::EOI, [](auto& s) { return s.end_of_input(); }); }
+template <class State>
 bool SOI(State& state) { return state.start_of_input(); }
 
 }  // namespace visible
 
+// The rule functions of the header, for both states.
+#define TORV_META_RULE_FUNCTION(name) \
+    template bool name<State>(State&);  \
+    template bool name<LeanState>(LeanState&);
+
+TORV_META_RULE_FUNCTION(hidden::skip)
+TORV_META_RULE_FUNCTION(visible::grammar_rules)
+TORV_META_RULE_FUNCTION(visible::grammar_rule)
+TORV_META_RULE_FUNCTION(visible::assignment_operator)
+TORV_META_RULE_FUNCTION(visible::opening_brace)
+TORV_META_RULE_FUNCTION(visible::closing_brace)
+TORV_META_RULE_FUNCTION(visible::opening_paren)
+TORV_META_RULE_FUNCTION(visible::closing_paren)
+TORV_META_RULE_FUNCTION(visible::opening_brack)
+TORV_META_RULE_FUNCTION(visible::closing_brack)
+TORV_META_RULE_FUNCTION(visible::modifier)
+TORV_META_RULE_FUNCTION(visible::silent_modifier)
+TORV_META_RULE_FUNCTION(visible::atomic_modifier)
+TORV_META_RULE_FUNCTION(visible::compound_atomic_modifier)
+TORV_META_RULE_FUNCTION(visible::non_atomic_modifier)
+TORV_META_RULE_FUNCTION(visible::tag_id)
+TORV_META_RULE_FUNCTION(visible::node_tag)
+TORV_META_RULE_FUNCTION(visible::expression)
+TORV_META_RULE_FUNCTION(visible::term)
+TORV_META_RULE_FUNCTION(visible::node)
+TORV_META_RULE_FUNCTION(visible::terminal)
+TORV_META_RULE_FUNCTION(visible::prefix_operator)
+TORV_META_RULE_FUNCTION(visible::infix_operator)
+TORV_META_RULE_FUNCTION(visible::postfix_operator)
+TORV_META_RULE_FUNCTION(visible::positive_predicate_operator)
+TORV_META_RULE_FUNCTION(visible::negative_predicate_operator)
+TORV_META_RULE_FUNCTION(visible::sequence_operator)
+TORV_META_RULE_FUNCTION(visible::choice_operator)
+TORV_META_RULE_FUNCTION(visible::optional_operator)
+TORV_META_RULE_FUNCTION(visible::repeat_operator)
+TORV_META_RULE_FUNCTION(visible::repeat_once_operator)
+TORV_META_RULE_FUNCTION(visible::repeat_exact)
+TORV_META_RULE_FUNCTION(visible::repeat_min)
+TORV_META_RULE_FUNCTION(visible::repeat_max)
+TORV_META_RULE_FUNCTION(visible::repeat_min_max)
+TORV_META_RULE_FUNCTION(visible::number)
+TORV_META_RULE_FUNCTION(visible::integer)
+TORV_META_RULE_FUNCTION(visible::comma)
+TORV_META_RULE_FUNCTION(visible::_push)
+TORV_META_RULE_FUNCTION(visible::_push_literal)
+TORV_META_RULE_FUNCTION(visible::peek_slice)
+TORV_META_RULE_FUNCTION(visible::identifier)
+TORV_META_RULE_FUNCTION(visible::alpha)
+TORV_META_RULE_FUNCTION(visible::alpha_num)
+TORV_META_RULE_FUNCTION(visible::string)
+TORV_META_RULE_FUNCTION(visible::insensitive_string)
+TORV_META_RULE_FUNCTION(visible::range)
+TORV_META_RULE_FUNCTION(visible::character)
+TORV_META_RULE_FUNCTION(visible::inner_str)
+TORV_META_RULE_FUNCTION(visible::inner_chr)
+TORV_META_RULE_FUNCTION(visible::escape)
+TORV_META_RULE_FUNCTION(visible::code)
+TORV_META_RULE_FUNCTION(visible::unicode)
+TORV_META_RULE_FUNCTION(visible::hex_digit)
+TORV_META_RULE_FUNCTION(visible::quote)
+TORV_META_RULE_FUNCTION(visible::single_quote)
+TORV_META_RULE_FUNCTION(visible::range_operator)
+TORV_META_RULE_FUNCTION(visible::newline)
+TORV_META_RULE_FUNCTION(visible::WHITESPACE)
+TORV_META_RULE_FUNCTION(visible::line_comment)
+TORV_META_RULE_FUNCTION(visible::block_comment)
+TORV_META_RULE_FUNCTION(visible::COMMENT)
+TORV_META_RULE_FUNCTION(visible::space)
+TORV_META_RULE_FUNCTION(visible::grammar_doc)
+TORV_META_RULE_FUNCTION(visible::line_doc)
+TORV_META_RULE_FUNCTION(visible::inner_doc)
+TORV_META_RULE_FUNCTION(visible::ANY)
+TORV_META_RULE_FUNCTION(visible::EOI)
+TORV_META_RULE_FUNCTION(visible::SOI)
+
+#undef TORV_META_RULE_FUNCTION
+
 namespace {
 
+template <class State>
 bool dispatch(Rule rule, State& state) {
     using namespace visible;
     switch (rule) {
@@ -982,7 +1144,7 @@ torv::Result<torv::Pairs<Rule>, torv::Error<Rule>> TorvParser::parse(Rule rule,
                                                                     std::string_view input) {
     std::optional<std::size_t> crossed_at;
     Nested crossed_by = Nested::expression;
-    auto result = torv::state<Rule>(input, [rule, &crossed_at, &crossed_by](State& state) {
+    auto result = torv::state<Rule>(input, [rule, &crossed_at, &crossed_by](auto& state) {
         nesting = NestingLimit{};
         kept_comments.clear();
         nesting.remember_comments =
