@@ -101,7 +101,7 @@ bool list(State& state) {
 // The queue as nested pairs, "rule(start, end, [inner pairs])", checking on the way that every
 // Start and End point at each other.
 template <class R>
-std::string pairs_text(const std::vector<QueueableToken<R>>& queue, std::size_t from, std::size_t to) {
+std::string pairs_text(const iterators::TokenQueue<R>& queue, std::size_t from, std::size_t to) {
     std::string out;
     for (std::size_t i = from; i < to;) {
         const QueueableToken<R>& start = queue[i];
@@ -213,7 +213,7 @@ TEST(ParserState, StartAndEndPointAtEachOther) {
     ProbeState state("abc");
     ASSERT_TRUE(state.skip(1));
     ASSERT_TRUE(state.rule(Probe::a, [](auto& s) { return s.skip(2); }));
-    const std::vector<QueueableToken<Probe>>& queue = state.queue();
+    const auto& queue = state.queue();
     ASSERT_EQ(queue.size(), 2u);
     EXPECT_TRUE(queue[0].is_start());
     EXPECT_EQ(queue[0].end_index(), 1u);
@@ -235,7 +235,7 @@ TEST(ParserState, TheQueueGrowsPastItsReservation) {
     constexpr std::size_t levels = 200;
     ProbeState state("");
     ASSERT_TRUE(nested_empty(state, levels));
-    const std::vector<QueueableToken<Probe>>& queue = state.queue();
+    const auto& queue = state.queue();
     ASSERT_EQ(queue.size(), 2 * levels);
     for (std::size_t i = 0; i < levels; ++i) {
         EXPECT_TRUE(queue[i].is_start());

@@ -86,6 +86,27 @@ TEST(Position, MatchPrimitives) {
     EXPECT_FALSE(position.match_string("x"));
 }
 
+// Past ASCII, a valid character and a byte that is not UTF-8 (U+FFFD, one byte) both lie above
+// every ASCII range.
+TEST(Position, MatchRangeBeyondAscii) {
+    struct Case {
+        std::string_view input;
+        char32_t low, high;
+        std::size_t end;  // 0: no match
+    };
+    const Case cases[] = {
+        {"\xC3\xA9", 0x20, 0x7F, 0}, {"\xC3\xA9", 0x00, 0xE9, 2},     {"\xC3\xA9", 0xEA, 0x10FFFF, 0},
+        {"\xFF", 0x00, 0x7F, 0},     {"\xFF", 0x80, 0x10FFFF, 1},     {"\xFF", 0xFFFD, 0xFFFD, 1},
+        {"\xE2\x82", 0x00, 0x7F, 0}, {"\xE2\x82", 0xFFFD, 0xFFFD, 1},
+    };
+    for (const Case& c : cases) {
+        Position position = Position::from_start(c.input);
+        SCOPED_TRACE(std::string(c.input) + " in " + std::to_string(c.low) + ".." + std::to_string(c.high));
+        EXPECT_EQ(position.match_range(c.low, c.high), c.end != 0);
+        EXPECT_EQ(position.pos(), c.end);
+    }
+}
+
 // Literals of every length up to past the widest word compare: a mismatch at any byte fails
 // and leaves the position, and a literal longer than the rest of the input fails.
 TEST(Position, MatchStringComparesEveryByte) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <torv/iterators/queueable_token.hpp>
+#include <torv/iterators/token_queue.hpp>
 #include <torv/panic.hpp>
 #include <torv/parse_attempts.hpp>
 #include <torv/position.hpp>
@@ -121,9 +122,9 @@ public:
     const Position& position() const noexcept { return position_; }
     Atomicity atomicity() const noexcept { return atomicity_; }
     Lookahead lookahead_mode() const noexcept { return lookahead_; }
-    const std::vector<Token>& queue() const noexcept { return queue_; }
+    const iterators::TokenQueue<R>& queue() const noexcept { return queue_; }
     // Moves the queue out, leaving an empty one.
-    std::vector<Token> take_queue() noexcept { return std::exchange(queue_, {}); }
+    iterators::TokenQueue<R> take_queue() noexcept { return std::exchange(queue_, {}); }
     bool records_attempts() const noexcept {
         if constexpr (lean) return false;
         return records_attempts_;
@@ -159,19 +160,19 @@ public:
         AttemptMark mark;
         if (recording) [[unlikely]]
             mark = mark_attempts(start);
-        if (tokens) push_token(Token::start(0, start));
+        if (tokens) queue_.push_back(Token::start(0, start));
 
         const bool matched = body(*this);
         if (recording) [[unlikely]]
             record_rule_attempt(rule, start, mark, matched);
         if (!matched) {
-            if (tokens) truncate_queue(index * sizeof(Token));
+            if (tokens) queue_.truncate(index);
             return false;
         }
         if (tokens) {
             if (index >= queue_.size() || !queue_[index].is_start()) unreachable();
             queue_[index].set_end_index(queue_.size());
-            push_token(Token::end(index, rule, position_.pos()));
+            queue_.push_back(Token::end(index, rule, position_.pos()));
         }
         return true;
     }
@@ -180,11 +181,11 @@ public:
     template <class F>
     [[nodiscard, gnu::always_inline]] bool sequence(F&& body) {
         if (!inc_call_check_limit()) return false;
-        const std::size_t queue_length = queue_bytes();
+        const std::size_t queue_length = queue_.size();
         const std::size_t initial = position_.pos();
         if (body(*this)) return true;
         move_to(initial);
-        truncate_queue(queue_length);
+        queue_.truncate(queue_length);
         return false;
     }
 
@@ -349,34 +350,6 @@ private:
         position_ = Position::new_internal(position_.input(), pos);
     }
 
-    // Queues `token`. Growing the queue is left to a call out of line, so that where a rule is
-    // inlined the common case is a compare and the stores. (An rvalue for push_back, as in
-    // track.)
-    [[gnu::always_inline]] void push_token(const Token& token) {
-        if (queue_bytes() == queue_.capacity() * sizeof(Token)) [[unlikely]]
-            push_token_growing(token);
-        else
-            queue_.push_back(Token(token));
-    }
-
-    // Past max_queue_length no token could hold the index of its pair.
-    [[gnu::noinline, gnu::cold]] void push_token_growing(const Token& token) {
-        if (queue_.size() == Token::max_queue_length)
-            throw Panic("a parse cannot queue more than " + std::to_string(Token::max_queue_length) +
-                        " tokens");
-        queue_.reserve(std::min(Token::max_queue_length, 2 * queue_.capacity()));
-        queue_.push_back(token);
-    }
-
-    // The queue's length in bytes. Lengths are compared and kept in bytes, which take a
-    // subtraction where a count of tokens also takes a division.
-    [[gnu::always_inline]] std::size_t queue_bytes() const noexcept { return queue_.size() * sizeof(Token); }
-
-    // Drops the tokens beyond the first `bytes` bytes.
-    [[gnu::always_inline]] void truncate_queue(std::size_t bytes) {
-        while (queue_bytes() > bytes) queue_.pop_back();
-    }
-
     // Drops the entries of a rule list from `length` on. Mostly none or one go, and pop_back,
     // unlike erase or resize, is inlined even into the largest rule functions.
     template <class T>
@@ -441,7 +414,7 @@ private:
     }
 
     Position position_;
-    std::vector<Token> queue_;
+    iterators::TokenQueue<R> queue_;
     Lookahead lookahead_ = Lookahead::None;
     bool records_attempts_;
     bool only_tokens_observed_;

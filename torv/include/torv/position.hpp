@@ -57,7 +57,8 @@ public:
 
     // Moves past `text` when the input continues with exactly its bytes.
     [[gnu::always_inline]] bool match_string(std::string_view text) noexcept {
-        if (pos_ > input_.size() || text.size() > input_.size() - pos_) return false;
+        // The position is never past the end, so the sum cannot wrap.
+        if (pos_ + text.size() > input_.size()) return false;
         if (!equal_bytes(input_.data() + pos_, text.data(), text.size())) return false;
         pos_ += text.size();
         return true;
@@ -72,6 +73,9 @@ public:
             ++pos_;
             return true;
         }
+        // Past ASCII every byte begins a character of U+0080 or above (U+FFFD where the bytes
+        // are not UTF-8), so an ASCII range needs no decoding there.
+        if (high < 0x80) return false;
         const utf8::Decoded d = utf8::decode(input_, pos_);
         if (d.ch < low || d.ch > high) return false;
         pos_ += d.length;

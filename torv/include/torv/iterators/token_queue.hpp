@@ -1,16 +1,108 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <initializer_list>
 #include <memory>
-#include <vector>
+#include <string>
+#include <type_traits>
+#include <utility>
 
 #include <torv/iterators/queueable_token.hpp>
 #include <torv/panic.hpp>
 
 namespace torv::iterators {
 
+// The tokens of one parse in the order they were queued: a growable array that keeps its
+// length as a count, so that a rule notes the length, cuts the queue back to it and appends at
+// it with one load or store each. Tokens are plain data: growing copies bytes, and nothing is
+// written to the reserved space before a token goes there.
 template <class R>
-using TokenQueue = std::vector<QueueableToken<R>>;
+class TokenQueue {
+public:
+    using Token = QueueableToken<R>;
+    using value_type = Token;
+    using const_iterator = const Token*;
+    static_assert(std::is_trivially_copyable_v<Token> && std::is_trivially_destructible_v<Token>);
+
+    TokenQueue() noexcept = default;
+    TokenQueue(std::initializer_list<Token> tokens) {
+        reserve(tokens.size());
+        for (const Token& token : tokens) push_back(token);
+    }
+    TokenQueue(const TokenQueue& other) : TokenQueue() {
+        reserve(other.size_);
+        copy_tokens(other.data_, other.size_, data_);
+        size_ = other.size_;
+    }
+    TokenQueue(TokenQueue&& other) noexcept
+        : data_(std::exchange(other.data_, nullptr)),
+          size_(std::exchange(other.size_, 0)),
+          capacity_(std::exchange(other.capacity_, 0)) {}
+    TokenQueue& operator=(TokenQueue other) noexcept {
+        std::swap(data_, other.data_);
+        std::swap(size_, other.size_);
+        std::swap(capacity_, other.capacity_);
+        return *this;
+    }
+    ~TokenQueue() { std::allocator<Token>().deallocate(data_, capacity_); }
+
+    std::size_t size() const noexcept { return size_; }
+    bool empty() const noexcept { return size_ == 0; }
+    std::size_t capacity() const noexcept { return capacity_; }
+    Token* data() noexcept { return data_; }
+    const Token* data() const noexcept { return data_; }
+    Token& operator[](std::size_t index) noexcept { return data_[index]; }
+    const Token& operator[](std::size_t index) const noexcept { return data_[index]; }
+    const Token& back() const noexcept { return data_[size_ - 1]; }
+    const Token* begin() const noexcept { return data_; }
+    const Token* end() const noexcept { return data_ + size_; }
+
+    // Makes room for `capacity` tokens in all; past max_queue_length no token could hold the
+    // index of its pair.
+    void reserve(std::size_t capacity) {
+        if (capacity <= capacity_) return;
+        if (capacity > Token::max_queue_length)
+            throw Panic("a parse cannot queue more than " + std::to_string(Token::max_queue_length) +
+                        " tokens");
+        Token* const data = std::allocator<Token>().allocate(capacity);
+        copy_tokens(data_, size_, data);
+        std::allocator<Token>().deallocate(data_, capacity_);
+        data_ = data;
+        capacity_ = capacity;
+    }
+
+    // Appends `token`; growing is left to a call out of line, so that where a rule is inlined
+    // the common case is a compare and the stores.
+    [[gnu::always_inline]] void push_back(const Token& token) {
+        if (size_ == capacity_) [[unlikely]]
+            grow();
+        data_[size_] = token;
+        ++size_;
+    }
+
+    // Drops the tokens from `length` on.
+    [[gnu::always_inline]] void truncate(std::size_t length) noexcept {
+        if (length < size_) size_ = length;
+    }
+
+private:
+    static void copy_tokens(const Token* from, std::size_t count, Token* to) noexcept {
+        if (count != 0) std::memcpy(static_cast<void*>(to), from, count * sizeof(Token));
+    }
+
+    // Doubles the capacity up to max_queue_length, and refuses a token more.
+    [[gnu::noinline, gnu::cold]] void grow() {
+        reserve(capacity_ == Token::max_queue_length
+                    ? capacity_ + 1
+                    : std::min(Token::max_queue_length, std::max<std::size_t>(16, 2 * capacity_)));
+    }
+
+    Token* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
 
 // The frozen queue of one parse, shared by all of its views.
 template <class R>
