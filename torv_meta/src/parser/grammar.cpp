@@ -167,6 +167,50 @@ template <class State>
     return state.match_string(state.position().input().substr(pos, end - pos));
 }
 
+// Whether a scan stops at the first byte of its set or at the first byte outside it.
+enum class Stop : std::uint8_t { at_member, at_other };
+
+// The offset of the first byte from `at` on where a scan over `set` stops, or the end of the
+// input; sixteen bytes at a time where SSE2 is there.
+template <Stop stop, char... set>
+std::size_t scan(std::string_view input, std::size_t at) {
+#if defined(__SSE2__)
+    while (input.size() - at >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(input.data() + at));
+        __m128i members = _mm_setzero_si128();
+        ((members = _mm_or_si128(members, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(set)))), ...);
+        auto stops = static_cast<std::uint32_t>(_mm_movemask_epi8(members));
+        if constexpr (stop == Stop::at_other) stops = ~stops & 0xFFFFu;
+        if (stops != 0) return at + static_cast<std::size_t>(__builtin_ctz(stops));
+        at += 16;
+    }
+#endif
+    const auto is_member = [](char c) { return ((c == set) || ...); };
+    while (at < input.size() && is_member(input[at]) != (stop == Stop::at_member)) ++at;
+    return at;
+}
+
+// Where nothing is observed, `skip_until` of texts that each begin with one of the bytes
+// `firsts`: moves to the first offset holding one of them where `begins_text` finds a text
+// beginning, or to the end of the input; matches.
+template <char... firsts, class State, class BeginsText>
+bool skip_to(State& state, BeginsText begins_text) {
+    const std::string_view input = state.position().input();
+    std::size_t at = state.position().pos();
+    while ((at = scan<Stop::at_member, firsts...>(input, at)) < input.size() &&
+           !begins_text(input, at))
+        ++at;
+    return advance_to(state, at);
+}
+
+// The same for `skip_until({"\n", "\r\n"})`.
+template <class State>
+bool skip_to_line_end(State& state) {
+    return skip_to<'\n', '\r'>(state, [](std::string_view input, std::size_t at) {
+        return input[at] == '\n' || (at + 1 < input.size() && input[at + 1] == '\n');
+    });
+}
+
 // Whether an attempt whose matches all begin with a byte that `begins` accepts may match
 // here. An attempt that cannot fails without a trace, so where nothing is observed it is left
 // out.
@@ -240,33 +284,9 @@ template <class State>
 bool skip_whitespace(State& state) {
     const std::string_view input = state.position().input();
     std::size_t pos = state.position().pos();
-    while (pos < input.size()) {
-#if defined(__SSE2__)
-        // Sixteen bytes at a time up to the first that is not " ", "\t" or "\n".
-        if (input.size() - pos >= 16) {
-            const __m128i bytes =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(input.data() + pos));
-            const __m128i blank =
-                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
-                                          _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t'))),
-                             _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
-            const auto others = ~static_cast<std::uint32_t>(_mm_movemask_epi8(blank)) & 0xFFFFu;
-            if (others == 0) {
-                pos += 16;
-                continue;
-            }
-            pos += static_cast<std::size_t>(__builtin_ctz(others));
-        }
-#endif
-        const char c = input[pos];
-        if (c == ' ' || c == '\t' || c == '\n') {
-            ++pos;
-        } else if (c == '\r' && pos + 1 < input.size() && input[pos + 1] == '\n') {
-            pos += 2;
-        } else {
-            break;
-        }
-    }
+    while ((pos = scan<Stop::at_other, ' ', '\t', '\n'>(input, pos)) + 1 < input.size() &&
+           input[pos] == '\r' && input[pos + 1] == '\n')
+        pos += 2;
     return advance_to(state, pos);
 }
 
@@ -748,12 +768,10 @@ bool inner_str(State& state) {
         // in one step.
         if (unobserved(s)) {
             const std::string_view input = s.position().input();
-            static_cast<void>(s.skip_until({"\"", "\\"}));
-            while (const std::size_t length = escape_length(input, s.position().pos())) {
-                static_cast<void>(advance_to(s, s.position().pos() + length));
-                static_cast<void>(s.skip_until({"\"", "\\"}));
-            }
-            return true;
+            std::size_t at = scan<Stop::at_member, '"', '\\'>(input, s.position().pos());
+            while (const std::size_t length = escape_length(input, at))
+                at = scan<Stop::at_member, '"', '\\'>(input, at + length);
+            return advance_to(s, at);
         }
         return s.atomic(Atomicity::Atomic, [](auto& t) {
             return t.sequence([](auto& u) {
@@ -841,8 +859,7 @@ namespace {
 // characters, it reaches the first "\n" or "\r\n".
 template <class State>
 bool line_comment_text(State& state) {
-    if (unobserved(state) && state.atomicity() == Atomicity::Atomic)
-        return state.skip_until({"\n", "\r\n"});
+    if (unobserved(state) && state.atomicity() == Atomicity::Atomic) return skip_to_line_end(state);
     return repeat_skipping(state, [](auto& t) {
         return t.sequence(
             [](auto& u) { return u.lookahead(false, newline<State>) && skip(u) && ANY(u); });
@@ -882,7 +899,9 @@ bool block_comment_text(State& state) {
         });
     }
     while (true) {
-        static_cast<void>(state.skip_until({"/*", "*/"}));
+        static_cast<void>(skip_to<'/', '*'>(state, [](std::string_view input, std::size_t at) {
+            return at + 1 < input.size() && input[at + 1] == (input[at] == '/' ? '*' : '/');
+        }));
         if (block_comment(state)) continue;
         // Here the comment closes, the input ends, or a "/*" did not open a comment and its
         // "/" is one ANY.
@@ -968,6 +987,8 @@ bool line_doc(State& state) {
 template <class State>
 bool inner_doc(State& state) {
     return state.rule(Rule::inner_doc, [](auto& s) {
+        // Under Atomic the skip makes no tokens.
+        if (unobserved(s)) return skip_to_line_end(s);
         return s.atomic(Atomicity::Atomic, [](auto& t) { return t.skip_until({"\n", "\r\n"}); });
     });
 }
