@@ -60,29 +60,6 @@ TEST(TokenQueue, CopiesAreIndependentAndMovesLeaveAnEmptyQueue) {
     EXPECT_EQ(positions(original), (std::vector<std::size_t>{0, 4}));
 }
 
-// The storage of a large queue outlives it, for the next queue of about its size; a queue of a
-// quarter of its size or less leaves it for a later one.
-TEST(TokenQueue, ALargeQueueLeavesItsStorageToTheNextOfLikeSize) {
-    constexpr std::size_t large = (std::size_t{32} << 20) / sizeof(Token);
-    const Token* first_storage = nullptr;
-    {
-        Queue queue;
-        queue.reserve(large);
-        first_storage = queue.data();
-        queue.push_back(Token::start(0, 7));
-    }
-    Queue small;
-    small.reserve(large / 6);
-    EXPECT_NE(small.data(), first_storage);
-    Queue next;
-    next.reserve(large - 100);
-    EXPECT_EQ(next.data(), first_storage);
-    EXPECT_GE(next.capacity(), large);
-    EXPECT_TRUE(next.empty());
-    next.push_back(Token::end(0, Rule::b, 3));
-    EXPECT_EQ(positions(next), (std::vector<std::size_t>{3}));
-}
-
 // A token keeps the index of its pair in 32 bits, so no queue may grow past that many.
 TEST(TokenQueue, RefusesToHoldMoreTokensThanAnIndexReaches) {
     Queue queue;

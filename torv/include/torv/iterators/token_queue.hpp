@@ -12,28 +12,6 @@
 #include <torv/iterators/queueable_token.hpp>
 #include <torv/panic.hpp>
 
-namespace torv::detail {
-
-// The bytes of a token array: fresh from the allocator, or, for a large array, the storage of
-// a queue dropped before it.
-struct TokenStorage {
-    void* data;
-    std::size_t bytes;
-};
-
-// At least `bytes` bytes for a token array. A large array takes the storage that the last
-// dropped large queue left behind when it is about as large, so that parsing input after
-// input of like size writes into pages that the system has already given and cleared rather
-// than into fresh ones, which it must clear first.
-TokenStorage allocate_token_storage(std::size_t bytes);
-
-// Gives back what allocate_token_storage gave. A large storage is kept for the next large
-// array in place of the one kept before; while kept, its pages go back to the system
-// whenever the system needs memory.
-void deallocate_token_storage(TokenStorage storage) noexcept;
-
-}  // namespace torv::detail
-
 namespace torv::iterators {
 
 // The tokens of one parse in the order they were queued: a growable array that keeps its
@@ -68,7 +46,7 @@ public:
         std::swap(capacity_, other.capacity_);
         return *this;
     }
-    ~TokenQueue() { release(); }
+    ~TokenQueue() { std::allocator<Token>().deallocate(data_, capacity_); }
 
     std::size_t size() const noexcept { return size_; }
     bool empty() const noexcept { return size_ == 0; }
@@ -88,12 +66,11 @@ public:
         if (capacity > Token::max_queue_length)
             throw Panic("a parse cannot queue more than " + std::to_string(Token::max_queue_length) +
                         " tokens");
-        const detail::TokenStorage storage = detail::allocate_token_storage(capacity * sizeof(Token));
-        Token* const data = static_cast<Token*>(storage.data);
+        Token* const data = std::allocator<Token>().allocate(capacity);
         copy_tokens(data_, size_, data);
-        release();
+        std::allocator<Token>().deallocate(data_, capacity_);
         data_ = data;
-        capacity_ = std::min(Token::max_queue_length, storage.bytes / sizeof(Token));
+        capacity_ = capacity;
     }
 
     // Appends `token`; growing is left to a call out of line, so that where a rule is inlined
@@ -111,10 +88,6 @@ public:
     }
 
 private:
-    void release() noexcept {
-        if (data_ != nullptr) detail::deallocate_token_storage({data_, capacity_ * sizeof(Token)});
-    }
-
     static void copy_tokens(const Token* from, std::size_t count, Token* to) noexcept {
         if (count != 0) std::memcpy(static_cast<void*>(to), from, count * sizeof(Token));
     }
