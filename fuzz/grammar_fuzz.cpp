@@ -1,6 +1,6 @@
 // The grammar-language parser on arbitrary bytes: every input ends in pairs or in one error,
-// whose report renders; pairs stay within the input and nest properly; and the parse that
-// records no attempts, with its shortcuts, ends where the one that records them does, with
+// whose report renders; pairs stay within the input and nest properly; and the parse on a
+// lean state, with its shortcuts, ends where the one that records every attempt does, with
 // the same tokens.
 #include <algorithm>
 #include <cstddef>

@@ -3,10 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include <torv/byte_search.hpp>
 #include <torv/panic.hpp>
 #include <torv/span.hpp>
 
@@ -15,41 +12,6 @@ namespace {
 
 void check_in_bounds(const Position& position) {
     if (position.pos() > position.input().size()) throw Panic("position out of bounds");
-}
-
-// The first byte in [p, end) equal to a, b or c.
-const char* find_any_of(const char* p, const char* end, char a, char b, char c) {
-#if defined(__SSE2__)
-    const __m128i va = _mm_set1_epi8(a);
-    const __m128i vb = _mm_set1_epi8(b);
-    const __m128i vc = _mm_set1_epi8(c);
-    const auto hits = [&](const char* at) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(x, vb)),
-                            _mm_cmpeq_epi8(x, vc));
-    };
-    // The nearest sixteen bytes first: the texts looked for are mostly close.
-    if (end - p >= 16) {
-        const int mask = _mm_movemask_epi8(hits(p));
-        if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
-        p += 16;
-    }
-    while (end - p >= 64) {
-        const __m128i h0 = hits(p), h1 = hits(p + 16), h2 = hits(p + 32), h3 = hits(p + 48);
-        const __m128i any = _mm_or_si128(_mm_or_si128(h0, h1), _mm_or_si128(h2, h3));
-        if (_mm_movemask_epi8(any) != 0) break;
-        p += 64;
-    }
-    while (end - p >= 16) {
-        const int mask = _mm_movemask_epi8(hits(p));
-        if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
-        p += 16;
-    }
-#endif
-    for (; p < end; ++p) {
-        if (*p == a || *p == b || *p == c) return p;
-    }
-    return end;
 }
 
 // Tests the first byte before calling memcmp: the scans stop at candidates that often differ
@@ -87,7 +49,7 @@ const char* find_any_text(const char* p, const char* end, std::span<const std::s
     const char b = texts[1][0];
     const char c = texts.size() == 3 ? texts[2][0] : b;
     for (;; ++p) {
-        p = find_any_of(p, end, a, b, c);
+        p = bytes::find<bytes::Stop::at_member>(p, end, a, b, c);
         if (p == end) return end;
         for (std::string_view text : texts) {
             if (starts_with(p, end, text)) return p;

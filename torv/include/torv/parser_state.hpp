@@ -91,9 +91,10 @@ void advise_huge_pages(void* data, std::size_t bytes) noexcept;
 enum class Attempts : std::uint8_t { Recorded, Unrecorded };
 
 // What a state keeps for error reports and call limits. AsChosen: what its maker chose, the
-// attempt record on or off and a call limit or none. None: nothing, fixed when the program is
-// compiled, so that rules run on it spend nothing on either; it records no attempt and counts
-// no call. Rule functions written as templates over the state run on both.
+// attempt record on or off and a call limit or none. None: nothing; its operations test
+// neither, as constants known when the program is compiled, so that rules run on it spend
+// nothing on them. It records no attempt and counts no call. Rule functions written as
+// templates over the state run on both.
 enum class Bookkeeping : std::uint8_t { AsChosen, None };
 
 // The mutable state of one parse over one input text: the position, the token queue, the
@@ -321,15 +322,15 @@ public:
     }
 
 private:
-    ParserState(std::string_view input, ParseSettings settings, bool records_attempts)
+    ParserState(std::string_view input, ParseSettings settings, bool recording)
         : position_(Position::from_start(input)),
-          records_attempts_(records_attempts),
-          only_tokens_observed_(!records_attempts && settings.call_limit == 0),
+          records_attempts_(recording),
+          only_tokens_observed_(!recording && settings.call_limit == 0),
           call_limit_tracker_(settings.call_limit),
-          parse_attempts_(records_attempts && settings.error_detail) {
+          parse_attempts_(recording && settings.error_detail) {
         queue_.reserve(std::min(input.size(), max_reserved_tokens) + 16);
         detail::advise_huge_pages(queue_.data(), queue_.capacity() * sizeof(Token));
-        if (records_attempts) {
+        if (recording) {
             expected_rules_.reserve(16);
             unexpected_rules_.reserve(16);
         }

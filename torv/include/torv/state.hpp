@@ -29,14 +29,15 @@ std::vector<R> sorted_unique(std::vector<R> rules) {
 
 }  // namespace detail
 
-// Runs `parse` (a callable taking `ParserState<R>&` and returning whether it matched) over
-// `input`: the top-level pairs of the whole token queue on success, else the error at the
-// farthest rule attempt.
+// Runs `parse` (a callable taking `ParserState<R>&`, or any state, and returning whether it
+// matched) over `input`: the top-level pairs of the whole token queue on success, else the
+// error at the farthest rule attempt.
 //
 // The parse first runs without recording its attempts, which a success never reads: on a
 // `LeanParserState<R>` when `parse` takes one too and no call limit is set, else on a state
 // that records nothing. Only when it fails is `parse` run once more, under the same settings,
-// recording them for the report.
+// recording them for the report. A callable generic over the state (an `auto&` parameter)
+// must therefore compile for both kinds of state.
 template <class R, class F>
 Result<Pairs<R>, Error<R>> state(std::string_view input, F&& parse) {
     const auto top_level_pairs = [input](auto& parser_state) {

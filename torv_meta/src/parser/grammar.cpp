@@ -1,9 +1,5 @@
 #include <torv_meta/parser/grammar.hpp>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <array>
 #include <concepts>
@@ -13,6 +9,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include <torv/byte_search.hpp>
 #include <torv/parser.hpp>
 #include <torv/parser_state.hpp>
 #include <torv/position.hpp>
@@ -167,27 +164,14 @@ template <class State>
     return state.match_string(state.position().input().substr(pos, end - pos));
 }
 
-// Whether a scan stops at the first byte of its set or at the first byte outside it.
-enum class Stop : std::uint8_t { at_member, at_other };
+using torv::bytes::Stop;
 
-// The offset of the first byte from `at` on where a scan over `set` stops, or the end of the
-// input; sixteen bytes at a time where SSE2 is there.
+// The offset of the first byte from `at` on where a search over `set` stops, or the end.
 template <Stop stop, char... set>
-std::size_t scan(std::string_view input, std::size_t at) {
-#if defined(__SSE2__)
-    while (input.size() - at >= 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(input.data() + at));
-        __m128i members = _mm_setzero_si128();
-        ((members = _mm_or_si128(members, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(set)))), ...);
-        auto stops = static_cast<std::uint32_t>(_mm_movemask_epi8(members));
-        if constexpr (stop == Stop::at_other) stops = ~stops & 0xFFFFu;
-        if (stops != 0) return at + static_cast<std::size_t>(__builtin_ctz(stops));
-        at += 16;
-    }
-#endif
-    const auto is_member = [](char c) { return ((c == set) || ...); };
-    while (at < input.size() && is_member(input[at]) != (stop == Stop::at_member)) ++at;
-    return at;
+[[gnu::always_inline]] inline std::size_t scan(std::string_view input, std::size_t at) {
+    const char* const end = input.data() + input.size();
+    return static_cast<std::size_t>(torv::bytes::find<stop>(input.data() + at, end, set...) -
+                                    input.data());
 }
 
 // Where nothing is observed, `skip_until` of texts that each begin with one of the bytes

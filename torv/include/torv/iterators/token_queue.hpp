@@ -15,9 +15,10 @@
 namespace torv::iterators {
 
 // The tokens of one parse in the order they were queued: a growable array that keeps its
-// length as a count, so that a rule notes the length, cuts the queue back to it and appends at
-// it with one load or store each. Tokens are plain data: growing copies bytes, and nothing is
-// written to the reserved space before a token goes there.
+// length as a count, so that a rule notes the length with one load, cuts the queue back to it
+// with a compare and a store, and appends with a compare and the stores. Tokens are plain
+// data: growing copies bytes, and nothing is written to the reserved space before a token goes
+// there.
 template <class R>
 class TokenQueue {
 public:
@@ -46,7 +47,7 @@ public:
         std::swap(capacity_, other.capacity_);
         return *this;
     }
-    ~TokenQueue() { std::allocator<Token>().deallocate(data_, capacity_); }
+    ~TokenQueue() { release(); }
 
     std::size_t size() const noexcept { return size_; }
     bool empty() const noexcept { return size_ == 0; }
@@ -68,17 +69,18 @@ public:
                         " tokens");
         Token* const data = std::allocator<Token>().allocate(capacity);
         copy_tokens(data_, size_, data);
-        std::allocator<Token>().deallocate(data_, capacity_);
+        release();
         data_ = data;
         capacity_ = capacity;
     }
 
-    // Appends `token`; growing is left to a call out of line, so that where a rule is inlined
-    // the common case is a compare and the stores.
-    [[gnu::always_inline]] void push_back(const Token& token) {
+    // Appends `token`, taken by value so that it may be one of the queue's own. Growing is
+    // left to a call out of line, so that where a rule is inlined the common case is a compare
+    // and the stores.
+    [[gnu::always_inline]] void push_back(Token token) {
         if (size_ == capacity_) [[unlikely]]
             grow();
-        data_[size_] = token;
+        std::construct_at(data_ + size_, token);
         ++size_;
     }
 
@@ -88,6 +90,10 @@ public:
     }
 
 private:
+    void release() noexcept {
+        if (data_ != nullptr) std::allocator<Token>().deallocate(data_, capacity_);
+    }
+
     static void copy_tokens(const Token* from, std::size_t count, Token* to) noexcept {
         if (count != 0) std::memcpy(static_cast<void*>(to), from, count * sizeof(Token));
     }
