@@ -29,6 +29,11 @@ TEST(TokenQueue, GrowsKeepingItsTokens) {
     EXPECT_GE(queue.capacity(), 100u);
     for (std::size_t pos = 0; pos < 100; ++pos) EXPECT_EQ(queue[pos].pos, pos);
     EXPECT_EQ(queue.back().pos, 99u);
+
+    // A token of the queue itself, appended just as the queue must grow.
+    while (queue.size() < queue.capacity()) queue.push_back(Token::start(0, 1000));
+    queue.push_back(queue[0]);
+    EXPECT_EQ(queue.back().pos, 0u);
 }
 
 // Cutting back drops the tokens from the length on and never lengthens the queue; appending
