@@ -135,7 +135,7 @@ public:
     // any way it likes.
     bool only_tokens_observed() const noexcept {
         if constexpr (lean) return true;
-        return only_tokens_observed_;
+        return !records_attempts_ && !call_limit_tracker_.depth_and_limit();
     }
     const std::vector<R>& expected_rules() const noexcept { return expected_rules_; }
     std::vector<R>& expected_rules() noexcept { return expected_rules_; }
@@ -325,7 +325,6 @@ private:
     ParserState(std::string_view input, ParseSettings settings, bool recording)
         : position_(Position::from_start(input)),
           records_attempts_(recording),
-          only_tokens_observed_(!recording && settings.call_limit == 0),
           call_limit_tracker_(settings.call_limit),
           parse_attempts_(recording && settings.error_detail) {
         queue_.reserve(std::min(input.size(), max_reserved_tokens) + 16);
@@ -418,7 +417,6 @@ private:
     iterators::TokenQueue<R> queue_;
     Lookahead lookahead_ = Lookahead::None;
     bool records_attempts_;
-    bool only_tokens_observed_;
     std::vector<R> expected_rules_;
     std::vector<R> unexpected_rules_;
     std::size_t farthest_pos_ = 0;

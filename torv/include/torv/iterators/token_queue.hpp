@@ -23,8 +23,6 @@ template <class R>
 class TokenQueue {
 public:
     using Token = QueueableToken<R>;
-    using value_type = Token;
-    using const_iterator = const Token*;
     static_assert(std::is_trivially_copyable_v<Token> && std::is_trivially_destructible_v<Token>);
 
     TokenQueue() noexcept = default;
