@@ -1,5 +1,6 @@
 // The rule functions of the JSON grammar in torv_json.hpp, in a unit of their own as a generated
-// parser would be, each a template over the state so that a parse runs first on a lean one.
+// parser would be, each a template over the state so that a parse runs first on a lean one, and
+// declared inline, as the generated rule functions are.
 
 #include "torv_json.hpp"
 
@@ -14,38 +15,38 @@ namespace {
 using torv::Atomicity;
 
 template <class State>
-bool value(State& state);
+inline bool value(State& state);
 
 template <class State>
-bool WHITESPACE(State& state) {
+inline bool WHITESPACE(State& state) {
     return state.atomic(Atomicity::Atomic, [](auto& s) {
         return s.match_string(" ") || s.match_string("\t") || s.match_string("\n") || s.match_string("\r");
     });
 }
 
 template <class State>
-bool skip(State& state) {
+inline bool skip(State& state) {
     if (state.atomicity() != Atomicity::NonAtomic) return true;
     return state.repeat(WHITESPACE<State>);
 }
 
 template <class State>
-bool EOI(State& state) {
+inline bool EOI(State& state) {
     return state.rule(Rule::EOI, [](auto& s) { return s.end_of_input(); });
 }
 
 template <class State>
-bool hex(State& state) {
+inline bool hex(State& state) {
     return state.match_range('0', '9') || state.match_range('a', 'f') || state.match_range('A', 'F');
 }
 
 template <class State>
-bool digit(State& state) { return state.match_range('0', '9'); }
+inline bool digit(State& state) { return state.match_range('0', '9'); }
 
 // The unescaped characters are the three ranges of RFC 8259 around '"' and '\'. Silent, so its
 // sequences are non-atomic code; called only from atomic rules, where the skip does nothing.
 template <class State>
-bool char_(State& state) {
+inline bool char_(State& state) {
     return state.match_range(U'\u0020', U'\u0021') || state.match_range(U'\u0023', U'\u005B') ||
            state.match_range(U'\u005D', U'\U0010FFFF') || state.sequence([](auto& s) {
                return s.match_string("\\") && skip(s) &&
@@ -60,7 +61,7 @@ bool char_(State& state) {
 
 // The body of `key` and `string`.
 template <class State>
-bool quoted(State& state) {
+inline bool quoted(State& state) {
     return state.atomic(Atomicity::Atomic, [](auto& s) {
         return s.sequence(
             [](auto& q) { return q.match_string("\"") && q.repeat(char_<State>) && q.match_string("\""); });
@@ -68,15 +69,15 @@ bool quoted(State& state) {
 }
 
 template <class State>
-bool key(State& state) { return state.rule(Rule::key, quoted<State>); }
+inline bool key(State& state) { return state.rule(Rule::key, quoted<State>); }
 template <class State>
-bool string(State& state) { return state.rule(Rule::string, quoted<State>); }
+inline bool string(State& state) { return state.rule(Rule::string, quoted<State>); }
 
 template <class State>
-bool digits(State& state) { return digit(state) && state.repeat(digit<State>); }
+inline bool digits(State& state) { return digit(state) && state.repeat(digit<State>); }
 
 template <class State>
-bool number(State& state) {
+inline bool number(State& state) {
     return state.rule(Rule::number, [](auto& s) {
         return s.atomic(Atomicity::Atomic, [](auto& a) {
             return a.sequence([](auto& n) {
@@ -99,20 +100,20 @@ bool number(State& state) {
 }
 
 template <class State>
-bool false_(State& state) {
+inline bool false_(State& state) {
     return state.rule(Rule::false_, [](auto& s) { return s.match_string("false"); });
 }
 template <class State>
-bool true_(State& state) {
+inline bool true_(State& state) {
     return state.rule(Rule::true_, [](auto& s) { return s.match_string("true"); });
 }
 template <class State>
-bool null(State& state) {
+inline bool null(State& state) {
     return state.rule(Rule::null, [](auto& s) { return s.match_string("null"); });
 }
 
 template <class State>
-bool member(State& state) {
+inline bool member(State& state) {
     return state.rule(Rule::member, [](auto& s) {
         return s.sequence([](auto& m) { return key(m) && skip(m) && m.match_string(":") && skip(m) && value(m); });
     });
@@ -120,7 +121,7 @@ bool member(State& state) {
 
 // `item ~ ("," ~ item)*` of a non-atomic rule.
 template <class State, bool (*Item)(State&)>
-bool separated(State& state) {
+inline bool separated(State& state) {
     return state.sequence([](auto& s) {
         return Item(s) && skip(s) && s.sequence([](auto& r) {
                    return r.optional([](auto& o) {
@@ -136,7 +137,7 @@ bool separated(State& state) {
 }
 
 template <class State>
-bool object(State& state) {
+inline bool object(State& state) {
     return state.rule(Rule::object, [](auto& s) {
         return s.sequence([](auto& o) {
             return o.match_string("{") && skip(o) && o.optional(separated<State, member<State>>) && skip(o) &&
@@ -146,7 +147,7 @@ bool object(State& state) {
 }
 
 template <class State>
-bool array(State& state) {
+inline bool array(State& state) {
     return state.rule(Rule::array, [](auto& s) {
         return s.sequence([](auto& a) {
             return a.match_string("[") && skip(a) && a.optional(separated<State, value<State>>) && skip(a) &&
@@ -156,13 +157,13 @@ bool array(State& state) {
 }
 
 template <class State>
-bool value(State& state) {
+inline bool value(State& state) {
     return string(state) || number(state) || object(state) || array(state) || false_(state) || true_(state) ||
            null(state);
 }
 
 template <class State>
-bool json(State& state) {
+inline bool json(State& state) {
     return state.sequence([](auto& s) { return s.start_of_input() && skip(s) && value(s) && skip(s) && EOI(s); });
 }
 

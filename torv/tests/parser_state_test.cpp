@@ -463,6 +463,15 @@ TEST(ParserState, SkipUntilAlwaysSucceeds) {
     EXPECT_FALSE(state.start_of_input());
 }
 
+TEST(ParserState, AdvanceToMovesWithinTheInput) {
+    ProbeState state("é-b");
+    EXPECT_TRUE(state.advance_to(2));
+    EXPECT_EQ(state.position().pos(), 2u);
+    EXPECT_TRUE(state.advance_to(4));
+    EXPECT_TRUE(state.end_of_input());
+    EXPECT_PANIC(static_cast<void>(state.advance_to(5)), "internal error: entered unreachable code");
+}
+
 TEST(ParserState, RuleWhoseStartTokenIsGonePanics) {
     ProbeState state("a");
     EXPECT_PANIC(static_cast<void>(state.rule(Probe::a,

@@ -255,6 +255,15 @@ public:
 
     [[nodiscard, gnu::always_inline]] bool skip(std::size_t count) { return position_.skip(count); }
 
+    // Moves to byte offset `end`, a character boundary at or after the position, over bytes
+    // that the caller has read itself; always matches. It records no attempt, so it is for
+    // parsers whose attempts go unobserved.
+    [[nodiscard, gnu::always_inline]] bool advance_to(std::size_t end) {
+        if (end > position_.input().size()) unreachable();
+        move_to(end);
+        return true;
+    }
+
     // Moves to the nearest occurrence of one of `texts`, or to the end of the input; always
     // succeeds.
     [[nodiscard]] bool skip_until(std::span<const std::string_view> texts) {

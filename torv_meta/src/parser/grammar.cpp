@@ -157,13 +157,6 @@ template <class State>
     return state.only_tokens_observed();
 }
 
-// Moves on to byte offset `end` of the input, over bytes that a shortcut has read; matches.
-template <class State>
-[[gnu::always_inline]] inline bool advance_to(State& state, std::size_t end) {
-    const std::size_t pos = state.position().pos();
-    return state.match_string(state.position().input().substr(pos, end - pos));
-}
-
 using torv::bytes::Stop;
 
 // The offset of the first byte from `at` on where a search over `set` stops, or the end.
@@ -184,7 +177,7 @@ bool skip_to(State& state, BeginsText begins_text) {
     while ((at = scan<Stop::at_member, firsts...>(input, at)) < input.size() &&
            !begins_text(input, at))
         ++at;
-    return advance_to(state, at);
+    return state.advance_to(at);
 }
 
 // The same for `skip_until({"\n", "\r\n"})`.
@@ -271,7 +264,7 @@ bool skip_whitespace(State& state) {
     while ((pos = scan<Stop::at_other, ' ', '\t', '\n'>(input, pos)) + 1 < input.size() &&
            input[pos] == '\r' && input[pos + 1] == '\n')
         pos += 2;
-    return advance_to(state, pos);
+    return state.advance_to(pos);
 }
 
 template <class State>
@@ -339,7 +332,7 @@ bool skip_while(State& state, Continues continues) {
     const std::string_view input = state.position().input();
     std::size_t end = state.position().pos();
     while (end < input.size() && continues(static_cast<unsigned char>(input[end]))) ++end;
-    return advance_to(state, end);
+    return state.advance_to(end);
 }
 
 // `e*` inside a non-atomic rule: the implicit skip runs before each repetition after the
@@ -755,7 +748,7 @@ bool inner_str(State& state) {
             std::size_t at = scan<Stop::at_member, '"', '\\'>(input, s.position().pos());
             while (const std::size_t length = escape_length(input, at))
                 at = scan<Stop::at_member, '"', '\\'>(input, at + length);
-            return advance_to(s, at);
+            return s.advance_to(at);
         }
         return s.atomic(Atomicity::Atomic, [](auto& t) {
             return t.sequence([](auto& u) {
@@ -779,7 +772,7 @@ bool escape(State& state) {
     return may_begin(state, "\\") && state.rule(Rule::escape, [](auto& s) {
         if (unobserved(s)) {
             const std::size_t length = escape_length(s.position().input(), s.position().pos());
-            return length != 0 && advance_to(s, s.position().pos() + length);
+            return length != 0 && s.advance_to(s.position().pos() + length);
         }
         return s.atomic(Atomicity::Atomic, [](auto& t) {
             return t.sequence([](auto& u) {
