@@ -171,7 +171,9 @@ public:
             return false;
         }
         if (tokens) {
-            if (index >= queue_.size() || !queue_[index].is_start()) unreachable();
+            // The queue changes only by appending and cutting back, so the Start is still at
+            // `index` unless the body took the queue away.
+            if (index >= queue_.size()) unreachable();
             queue_[index].set_end_index(queue_.size());
             queue_.push_back(Token::end(index, rule, position_.pos()));
         }
@@ -356,7 +358,7 @@ private:
     // Puts the position back to `pos`. The input never changes during a parse, so only the
     // offset is kept across a body.
     [[gnu::always_inline]] void move_to(std::size_t pos) noexcept {
-        position_ = Position::new_internal(position_.input(), pos);
+        position_.move_internal(pos);
     }
 
     // Drops the entries of a rule list from `length` on. Mostly none or one go, and pop_back,

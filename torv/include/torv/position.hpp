@@ -33,6 +33,8 @@ public:
         return Position(input, pos);
     }
     static Position from_start(std::string_view input) noexcept { return Position(input, 0); }
+    // Moves to `pos` of the same input, trusting the caller with it as new_internal does.
+    void move_internal(std::size_t pos) noexcept { pos_ = pos; }
 
     std::size_t pos() const noexcept { return pos_; }
     std::string_view input() const noexcept { return input_; }
