@@ -171,9 +171,7 @@ public:
             return false;
         }
         if (tokens) {
-            // The queue changes only by appending and cutting back, so the Start is still at
-            // `index` unless the body took the queue away.
-            if (index >= queue_.size()) unreachable();
+            if (index >= queue_.size() || !queue_[index].is_start()) unreachable();
             queue_[index].set_end_index(queue_.size());
             queue_.push_back(Token::end(index, rule, position_.pos()));
         }
