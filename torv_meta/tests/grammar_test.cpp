@@ -318,6 +318,12 @@ TEST(GrammarTest, ShortcutsEndLikeTheFullProgram) {
         "a = { PUSH(b) ~ PEEK[1..-1] ~ PUSH_LITERAL(\"c\") ~ PEEKx ~ #t = d{2} ~ e{2,} ~ f{,3} ~ "
         "g{1, 4} ~ &h ~ !i? }",
         "a = { $b ~ x{ 2 , } ~ y {,1} ~ PEEK [ ..-2 ] }",
+        "a = { b{/* c */3} ~ c{ 3 /**/ , } ~ d{ , //\n 4} ~ e{1,/**/2} ~ f{ 1 ,\r\n 2 } }",
+        "a = { b{} }",
+        "a = { b{,} }",
+        "a = { b{1,2,3} }",
+        "a = { b{1 2} }",
+        "a = { b{1,",
         "/* a /* nested */ comment */ a = { b /*/ c */ ~ c } // line\r// x\ry\n",
         "a = {b} /* /* unclosed */",
         "a = {b} /* unclosed /* and again",

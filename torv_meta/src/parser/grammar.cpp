@@ -506,12 +506,61 @@ bool infix_operator(State& state) {
            (sequence_operator(state) || choice_operator(state));
 }
 
+namespace {
+
+// The brace forms of a repetition in the grammar's order: {n}, {n,}, {,n} and {n,m}.
+enum class BraceForm : std::uint8_t { exact, min, max, min_max };
+
+// The form that the text from the `{` at `at` on has, where only whitespace stands between its
+// parts; exact, the first in order, where anything else does.
+BraceForm likely_brace_form(std::string_view input, std::size_t at) {
+    const auto skip_blanks = [input](std::size_t from) {
+        while (from < input.size() && (input[from] == ' ' || input[from] == '\t' ||
+                                       input[from] == '\n' || input[from] == '\r'))
+            ++from;
+        return from;
+    };
+    const auto skip_digits = [input](std::size_t from) {
+        while (from < input.size() && is_digit(static_cast<unsigned char>(input[from]))) ++from;
+        return from;
+    };
+    const auto at_byte = [input](std::size_t from, char byte) {
+        return from < input.size() && input[from] == byte;
+    };
+    at = skip_blanks(at + 1);
+    if (at_byte(at, ',')) return BraceForm::max;
+    if (at >= input.size() || !is_digit(static_cast<unsigned char>(input[at])))
+        return BraceForm::exact;
+    at = skip_blanks(skip_digits(at));
+    if (!at_byte(at, ',')) return BraceForm::exact;
+    at = skip_blanks(at + 1);
+    return at_byte(at, '}') ? BraceForm::min : BraceForm::min_max;
+}
+
+// The four brace forms match disjoint texts, so that at most one of them matches here and the
+// order in which they are tried changes nothing but the attempts made on the way. Where those
+// go unobserved, the form that the text points to is tried first.
+template <class State>
+bool repeat_braces(State& state) {
+    constexpr bool (*forms[])(State&) = {repeat_exact<State>, repeat_min<State>,
+                                         repeat_max<State>, repeat_min_max<State>};
+    const std::size_t first =
+        unobserved(state) ? static_cast<std::size_t>(likely_brace_form(
+                                state.position().input(), state.position().pos()))
+                          : 0;
+    if (forms[first](state)) return true;
+    for (std::size_t form = 0; form < std::size(forms); ++form)
+        if (form != first && forms[form](state)) return true;
+    return false;
+}
+
+}  // namespace
+
 template <class State>
 bool postfix_operator(State& state) {
     return may_begin(state, firsts::postfix_operator) &&
            (optional_operator(state) || repeat_operator(state) || repeat_once_operator(state) ||
-            (may_begin(state, "{") && (repeat_exact(state) || repeat_min(state) ||
-                                       repeat_max(state) || repeat_min_max(state))));
+            (may_begin(state, "{") && repeat_braces(state)));
 }
 
 template <class State>
