@@ -319,6 +319,7 @@ TEST(GrammarTest, ShortcutsEndLikeTheFullProgram) {
         "g{1, 4} ~ &h ~ !i? }",
         "a = { $b ~ x{ 2 , } ~ y {,1} ~ PEEK [ ..-2 ] }",
         "a = { b{/* c */3} ~ c{ 3 /**/ , } ~ d{ , //\n 4} ~ e{1,/**/2} ~ f{ 1 ,\r\n 2 } }",
+        "a = { b{3, /**/ } }",
         "a = { b{} }",
         "a = { b{,} }",
         "a = { b{1,2,3} }",
@@ -435,6 +436,9 @@ TEST(NestingTest, BlockCommentsNestUpToTheLimit) {
     EXPECT_EQ(outcome(nested_comments(100000)), too_deep("block comments", first_too_deep));
     EXPECT_EQ(outcome("a = { b } " + nested_comments(100000)),
               too_deep("block comments", 11 + 2 * max_nesting_depth));
+    // Inside the braces of a repetition, whichever form is tried first meets the comment.
+    EXPECT_EQ(outcome("a = { b{3, " + nested_comments(max_nesting_depth + 1) + " } }"),
+              too_deep("block comments", 12 + 2 * max_nesting_depth));
 }
 
 // The outcome with every combinator call made, as the literal program makes them: with the

@@ -255,9 +255,10 @@ public:
 
     [[nodiscard, gnu::always_inline]] bool skip(std::size_t count) { return position_.skip(count); }
 
-    // Moves to byte offset `end`, a character boundary at or after the position, over bytes
-    // that the caller has read itself; always matches. It records no attempt, so it is for
-    // parsers whose attempts go unobserved.
+    // Moves on to byte offset `end`, a character boundary at or after the position, over bytes
+    // that the caller has read itself; always matches. Only an offset past the input is
+    // refused, since nothing else could take the position outside it. It records no attempt,
+    // so it is only for parses whose attempts go unobserved (only_tokens_observed()).
     [[nodiscard, gnu::always_inline]] bool advance_to(std::size_t end) {
         if (end > position_.input().size()) unreachable();
         move_to(end);

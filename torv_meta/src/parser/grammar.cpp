@@ -511,8 +511,9 @@ namespace {
 // The brace forms of a repetition in the grammar's order: {n}, {n,}, {,n} and {n,m}.
 enum class BraceForm : std::uint8_t { exact, min, max, min_max };
 
-// The form that the text from the `{` at `at` on has, where only whitespace stands between its
-// parts; exact, the first in order, where anything else does.
+// The form that the text from the `{` at `at` on has, where only blanks (spaces, tabs, CR and
+// LF) stand between its parts; exact, the first in order, where anything else does. Only a
+// guess: the forms that do not match are tried too.
 BraceForm likely_brace_form(std::string_view input, std::size_t at) {
     const auto skip_blanks = [input](std::size_t from) {
         while (from < input.size() && (input[from] == ' ' || input[from] == '\t' ||
