@@ -326,13 +326,18 @@ constexpr auto continues_identifier = [](unsigned char c) {
     return begins_identifier(c) || is_digit(c);
 };
 
+// The offset of the first byte from `at` on that `continues` does not accept, or the end.
+template <std::predicate<unsigned char> Continues>
+std::size_t end_of_run(std::string_view input, std::size_t at, Continues continues) {
+    while (at < input.size() && continues(static_cast<unsigned char>(input[at]))) ++at;
+    return at;
+}
+
 // Moves past the bytes from here on that `continues` accepts, all ASCII; always matches.
 template <class State, std::predicate<unsigned char> Continues>
 bool skip_while(State& state, Continues continues) {
     const std::string_view input = state.position().input();
-    std::size_t end = state.position().pos();
-    while (end < input.size() && continues(static_cast<unsigned char>(input[end]))) ++end;
-    return state.advance_to(end);
+    return state.advance_to(end_of_run(input, state.position().pos(), continues));
 }
 
 // `e*` inside a non-atomic rule: the implicit skip runs before each repetition after the
@@ -516,23 +521,18 @@ enum class BraceForm : std::uint8_t { exact, min, max, min_max };
 // guess: the forms that do not match are tried too.
 BraceForm likely_brace_form(std::string_view input, std::size_t at) {
     const auto skip_blanks = [input](std::size_t from) {
-        while (from < input.size() && (input[from] == ' ' || input[from] == '\t' ||
-                                       input[from] == '\n' || input[from] == '\r'))
-            ++from;
-        return from;
-    };
-    const auto skip_digits = [input](std::size_t from) {
-        while (from < input.size() && is_digit(static_cast<unsigned char>(input[from]))) ++from;
-        return from;
+        return end_of_run(input, from, [](unsigned char c) {
+            return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+        });
     };
     const auto at_byte = [input](std::size_t from, char byte) {
         return from < input.size() && input[from] == byte;
     };
     at = skip_blanks(at + 1);
     if (at_byte(at, ',')) return BraceForm::max;
-    if (at >= input.size() || !is_digit(static_cast<unsigned char>(input[at])))
-        return BraceForm::exact;
-    at = skip_blanks(skip_digits(at));
+    const std::size_t digits_end = end_of_run(input, at, is_digit);
+    if (digits_end == at) return BraceForm::exact;
+    at = skip_blanks(digits_end);
     if (!at_byte(at, ',')) return BraceForm::exact;
     at = skip_blanks(at + 1);
     return at_byte(at, '}') ? BraceForm::min : BraceForm::min_max;
