@@ -88,20 +88,25 @@ torv::Result<T, Errors> read_number(const Pair& pair, const char* overflow) {
     return torv::Ok(value);
 }
 
-enum class Count : std::uint8_t { Unrolled, OnlyCompared };
+// What a repetition count may be: whether it may be zero, and whether it is unrolled into
+// copies (and so bounded by MAX_REPEAT_COUNT) or only compared with.
+struct CountRule {
+    bool zero_allowed;
+    bool unrolled;
+};
 
-// A repetition count; a zero refused unless `zero_allowed`, and a count that is unrolled into
-// copies refused above MAX_REPEAT_COUNT.
-torv::Result<std::uint32_t, Errors> read_count(const Pair& number, bool zero_allowed,
-                                               Count use = Count::Unrolled) {
-    auto count = read_number<std::uint32_t>(number, "number cannot overflow u32");
-    if (count.is_err()) return count;
-    if (count.value() == 0 && !zero_allowed)
-        return torv::Err(error_at(number.as_span(), "cannot repeat 0 times"));
-    if (use == Count::Unrolled && count.value() > MAX_REPEAT_COUNT)
-        return torv::Err(error_at(number.as_span(), "cannot repeat more than " +
-                                                        std::to_string(MAX_REPEAT_COUNT) + " times"));
-    return count;
+// A repetition count as `rule` allows it.
+torv::Result<std::uint32_t, Errors> read_count(const Pair& number, CountRule rule) {
+    return read_number<std::uint32_t>(number, "number cannot overflow u32")
+        .and_then([&](std::uint32_t count) -> torv::Result<std::uint32_t, Errors> {
+            if (count == 0 && !rule.zero_allowed)
+                return torv::Err(error_at(number.as_span(), "cannot repeat 0 times"));
+            if (rule.unrolled && count > MAX_REPEAT_COUNT)
+                return torv::Err(error_at(number.as_span(), "cannot repeat more than " +
+                                                                std::to_string(MAX_REPEAT_COUNT) +
+                                                                " times"));
+            return torv::Ok(count);
+        });
 }
 
 // A quoted literal's text, decoded and without its quotes; the derive fails with `failure`
@@ -117,39 +122,35 @@ std::string read_string(const Pair& string) {
     return read_quoted(string, "incorrect string literal");
 }
 
-torv::Result<std::int32_t, Errors> read_peek_bound(const Pair& integer) {
-    return read_number<std::int32_t>(integer, "number cannot overflow i32");
+// A bound of `PEEK[start..end]`, when one is written.
+torv::Result<std::optional<std::int32_t>, Errors> read_peek_bound(
+    const std::optional<Pair>& integer) {
+    if (!integer) return torv::Ok(std::optional<std::int32_t>());
+    return read_number<std::int32_t>(*integer, "number cannot overflow i32")
+        .map([](std::int32_t bound) { return std::optional(bound); });
 }
 
 Read read_peek_slice(const Pair& pair) {
     Pairs inner = pair.into_inner();
     next_pair(inner);  // `[`
-    std::int32_t start = 0;
-    const Pair first = next_pair(inner);
-    switch (first.as_rule()) {
-        case Rule::integer: {
-            auto value = read_peek_bound(first);
-            if (value.is_err()) return torv::Err(std::move(value).error());
-            start = value.value();
-            next_pair(inner);  // `..`
-            break;
-        }
-        case Rule::range_operator: break;
-        default: torv::unreachable("peek start");
+    std::optional<Pair> start;
+    if (Pair first = next_pair(inner); first.as_rule() == Rule::integer) {
+        start = std::move(first);
+        next_pair(inner);  // `..`
+    } else if (first.as_rule() != Rule::range_operator) {
+        torv::unreachable("peek start");
     }
-    std::optional<std::int32_t> end;
-    const Pair second = next_pair(inner);
-    switch (second.as_rule()) {
-        case Rule::closing_brack: break;
-        case Rule::integer: {
-            auto value = read_peek_bound(second);
-            if (value.is_err()) return torv::Err(std::move(value).error());
-            end = value.value();
-            break;
-        }
-        default: torv::unreachable("peek end");
+    std::optional<Pair> end;
+    if (Pair second = next_pair(inner); second.as_rule() == Rule::integer) {
+        end = std::move(second);
+    } else if (second.as_rule() != Rule::closing_brack) {
+        torv::unreachable("peek end");
     }
-    return leaf(tree::PeekSlice{start, end}, pair.as_span());
+    return read_peek_bound(start).and_then([&](std::optional<std::int32_t> start_bound) {
+        return read_peek_bound(end).and_then([&](std::optional<std::int32_t> end_bound) {
+            return leaf(tree::PeekSlice{start_bound.value_or(0), end_bound}, pair.as_span());
+        });
+    });
 }
 
 // The primaries that hold no expression of their own.
@@ -181,9 +182,10 @@ Read read_peek_slice(const Pair& pair) {
 }
 
 [[gnu::noinline]] Read push_node(const Pair& push, Read pushed) {
-    if (pushed.is_err()) return pushed;
-    const torv::Span span = span_between(push.as_span().start(), pushed.value().node->span);
-    return wrap<tree::Push>(std::move(pushed).value(), span);
+    return std::move(pushed).and_then([&push](Built inner) {
+        const torv::Span span = span_between(push.as_span().start(), inner.node->span);
+        return wrap<tree::Push>(std::move(inner), span);
+    });
 }
 
 Read read_expr(Pairs pairs, const MetaPratt& pratt);
@@ -207,6 +209,26 @@ Read read_primary(const Pair& pair, const MetaPratt& pratt) {
     }
 }
 
+constexpr CountRule nonzero{.zero_allowed = false, .unrolled = true};
+constexpr CountRule any_count{.zero_allowed = true, .unrolled = true};
+constexpr CountRule compared_minimum{.zero_allowed = true, .unrolled = false};
+
+// The `index`-th number of the brace form `op`: {n}, {n,}, {,n} or {n,m}.
+Pair brace_number(const Pair& op, std::size_t index) {
+    for (const Pair& part : op.into_inner()) {
+        if (part.as_rule() == Rule::number && index-- == 0) return part;
+    }
+    torv::unreachable("brace number");
+}
+
+// The repetition `Kind` over `node` with the one count of the brace form `op`.
+template <template <class> class Kind>
+Read counted(Built node, const torv::Span& span, const Pair& op, CountRule rule) {
+    return read_count(brace_number(op, 0), rule).and_then([&](std::uint32_t count) {
+        return wrap<Kind>(std::move(node), span, count);
+    });
+}
+
 [[gnu::noinline]] Read postfix_callback(Built node, const Pair& op) {
     const torv::Span span = span_between(node.node->span.start(), op.as_span());
     switch (op.as_rule()) {
@@ -216,38 +238,15 @@ Read read_primary(const Pair& pair, const MetaPratt& pratt) {
         case Rule::optional_operator: return wrap<tree::Optional>(std::move(node), span);
         case Rule::repeat_operator: return wrap<tree::Repeat>(std::move(node), span);
         case Rule::repeat_once_operator: return wrap<tree::RepeatOnce>(std::move(node), span);
-        case Rule::repeat_exact: {
-            Pairs inner = op.into_inner();
-            next_pair(inner);  // `{`
-            auto count = read_count(next_pair(inner), false);
-            if (count.is_err()) return torv::Err(std::move(count).error());
-            return wrap<tree::RepeatExact>(std::move(node), span, count.value());
-        }
-        case Rule::repeat_min: {
-            Pairs inner = op.into_inner();
-            next_pair(inner);  // `{`
-            auto count = read_count(next_pair(inner), true);
-            if (count.is_err()) return torv::Err(std::move(count).error());
-            return wrap<tree::RepeatMin>(std::move(node), span, count.value());
-        }
-        case Rule::repeat_max: {
-            Pairs inner = op.into_inner();
-            next_pair(inner);  // `{`
-            next_pair(inner);  // `,`
-            auto count = read_count(next_pair(inner), false);
-            if (count.is_err()) return torv::Err(std::move(count).error());
-            return wrap<tree::RepeatMax>(std::move(node), span, count.value());
-        }
-        case Rule::repeat_min_max: {
-            Pairs inner = op.into_inner();
-            next_pair(inner);  // `{`
-            auto min = read_count(next_pair(inner), true, Count::OnlyCompared);
-            if (min.is_err()) return torv::Err(std::move(min).error());
-            next_pair(inner);  // `,`
-            auto max = read_count(next_pair(inner), false);
-            if (max.is_err()) return torv::Err(std::move(max).error());
-            return wrap<tree::RepeatMinMax>(std::move(node), span, min.value(), max.value());
-        }
+        case Rule::repeat_exact: return counted<tree::RepeatExact>(std::move(node), span, op, nonzero);
+        case Rule::repeat_min: return counted<tree::RepeatMin>(std::move(node), span, op, any_count);
+        case Rule::repeat_max: return counted<tree::RepeatMax>(std::move(node), span, op, nonzero);
+        case Rule::repeat_min_max:
+            return read_count(brace_number(op, 0), compared_minimum).and_then([&](std::uint32_t min) {
+                return read_count(brace_number(op, 1), nonzero).and_then([&](std::uint32_t max) {
+                    return wrap<tree::RepeatMinMax>(std::move(node), span, min, max);
+                });
+            });
         default: torv::unreachable("node: " + std::string(grammar::rule_name(op.as_rule())));
     }
 }
@@ -304,15 +303,17 @@ Read primary_callback(const Pair& term, const MetaPratt& pratt) {
 }
 
 [[gnu::noinline]] Read infix_callback(Read lhs, const Pair& op, Read rhs) {
-    if (lhs.is_err()) return lhs;
-    if (rhs.is_err()) return rhs;
-    switch (op.as_rule()) {
-        case Rule::sequence_operator:
-            return combine<tree::Sequence>(std::move(lhs).value(), std::move(rhs).value());
-        case Rule::choice_operator:
-            return combine<tree::Choice>(std::move(lhs).value(), std::move(rhs).value());
-        default: torv::unreachable("infix");
-    }
+    return std::move(lhs).and_then([&](Built left) {
+        return std::move(rhs).and_then([&](Built right) {
+            switch (op.as_rule()) {
+                case Rule::sequence_operator:
+                    return combine<tree::Sequence>(std::move(left), std::move(right));
+                case Rule::choice_operator:
+                    return combine<tree::Choice>(std::move(left), std::move(right));
+                default: torv::unreachable("infix");
+            }
+        });
+    });
 }
 
 Read read_expr(Pairs pairs, const MetaPratt& pratt) {
@@ -327,8 +328,7 @@ Read read_expr(Pairs pairs, const MetaPratt& pratt) {
 }
 
 torv::Result<ParserNode, Errors> without_depth(Read read) {
-    if (read.is_err()) return torv::Err(std::move(read).error());
-    return torv::Ok(std::move(*read.value().node));
+    return std::move(read).map([](Built built) { return std::move(*built.node); });
 }
 
 ast::RuleType rule_type_of(const Pair& modifier) {
@@ -350,10 +350,11 @@ torv::Result<ParserRule, Errors> rule_callback(const Pair& rule, const MetaPratt
         rule_type = rule_type_of(next);
         next_pair(inner);  // `{`
     }
-    auto body = without_depth(read_expr(next_pair(inner).into_inner(), pratt));
-    if (body.is_err()) return torv::Err(std::move(body).error());
-    return torv::Ok(ParserRule{std::string(identifier.as_str()), identifier.as_span(), rule_type,
-                               std::move(body).value()});
+    return without_depth(read_expr(next_pair(inner).into_inner(), pratt))
+        .map([&identifier, rule_type](ParserNode body) {
+            return ParserRule{std::string(identifier.as_str()), identifier.as_span(), rule_type,
+                              std::move(body)};
+        });
 }
 
 }  // namespace
@@ -378,13 +379,13 @@ torv::Result<std::vector<ParserRule>, Errors> consume_rules_with_spans(Pairs pai
         if (pair.as_rule() != Rule::grammar_rule) continue;
         const std::optional<Pair> first = pair.into_inner().peek();
         if (first && first->as_rule() == Rule::line_doc) continue;
-        auto rule = rule_callback(pair, pratt);
+        auto rule = rule_callback(pair, pratt).and_then(
+            [&unrolled](ParserRule read) -> torv::Result<ParserRule, Errors> {
+                if (auto error = add_unrolled_size(read.node, unrolled))
+                    return torv::Err(Errors{std::move(*error)});
+                return torv::Ok(std::move(read));
+            });
         if (rule.is_err()) return torv::Err(std::move(rule).error());
-        if (auto error = add_unrolled_size(rule.value().node, unrolled)) {
-            Errors errors;
-            errors.push_back(std::move(*error));
-            return torv::Err(std::move(errors));
-        }
         rules.push_back(std::move(rule).value());
     }
     return torv::Ok(std::move(rules));
