@@ -13,18 +13,6 @@
 
 namespace torv_meta::optimizer {
 
-OptimizedExpr OptimizedExpr::clone() const { return tree::clone_node(*this); }
-
-std::string OptimizedExpr::to_string() const {
-    std::string out;
-    tree::append_text(out, *this);
-    return out;
-}
-
-std::ostream& operator<<(std::ostream& out, const OptimizedExpr& expr) {
-    return out << expr.to_string();
-}
-
 std::optional<const OptimizedExpr*> OptimizedExprTopDownIterator::next() {
     const OptimizedExpr* taken = std::exchange(current_, nullptr);
     if (next_node_ != nullptr) {
