@@ -3,13 +3,14 @@
 #include <type_traits>
 
 #include <torv/panic.hpp>
-#include <torv_meta/optimizer/concatenator.hpp>
-#include <torv_meta/optimizer/factorizer.hpp>
-#include <torv_meta/optimizer/lister.hpp>
-#include <torv_meta/optimizer/restorer.hpp>
-#include <torv_meta/optimizer/rotater.hpp>
-#include <torv_meta/optimizer/skipper.hpp>
-#include <torv_meta/optimizer/unroller.hpp>
+
+#include "optimizer/concatenator.hpp"
+#include "optimizer/factorizer.hpp"
+#include "optimizer/lister.hpp"
+#include "optimizer/restorer.hpp"
+#include "optimizer/rotater.hpp"
+#include "optimizer/skipper.hpp"
+#include "optimizer/unroller.hpp"
 
 namespace torv_meta::optimizer {
 

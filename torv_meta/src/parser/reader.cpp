@@ -95,6 +95,10 @@ struct CountRule {
     bool unrolled;
 };
 
+constexpr CountRule nonzero{.zero_allowed = false, .unrolled = true};
+constexpr CountRule any_count{.zero_allowed = true, .unrolled = true};
+constexpr CountRule compared_minimum{.zero_allowed = true, .unrolled = false};
+
 // A repetition count as `rule` allows it.
 torv::Result<std::uint32_t, Errors> read_count(const Pair& number, CountRule rule) {
     return read_number<std::uint32_t>(number, "number cannot overflow u32")
@@ -209,10 +213,6 @@ Read read_primary(const Pair& pair, const MetaPratt& pratt) {
     }
 }
 
-constexpr CountRule nonzero{.zero_allowed = false, .unrolled = true};
-constexpr CountRule any_count{.zero_allowed = true, .unrolled = true};
-constexpr CountRule compared_minimum{.zero_allowed = true, .unrolled = false};
-
 // The `index`-th number of the brace form `op`: {n}, {n,}, {,n} or {n,m}.
 Pair brace_number(const Pair& op, std::size_t index) {
     for (const Pair& part : op.into_inner()) {
@@ -238,15 +238,21 @@ Read counted(Built node, const torv::Span& span, const Pair& op, CountRule rule)
         case Rule::optional_operator: return wrap<tree::Optional>(std::move(node), span);
         case Rule::repeat_operator: return wrap<tree::Repeat>(std::move(node), span);
         case Rule::repeat_once_operator: return wrap<tree::RepeatOnce>(std::move(node), span);
-        case Rule::repeat_exact: return counted<tree::RepeatExact>(std::move(node), span, op, nonzero);
-        case Rule::repeat_min: return counted<tree::RepeatMin>(std::move(node), span, op, any_count);
-        case Rule::repeat_max: return counted<tree::RepeatMax>(std::move(node), span, op, nonzero);
-        case Rule::repeat_min_max:
-            return read_count(brace_number(op, 0), compared_minimum).and_then([&](std::uint32_t min) {
-                return read_count(brace_number(op, 1), nonzero).and_then([&](std::uint32_t max) {
+        case Rule::repeat_exact:
+            return counted<tree::RepeatExact>(std::move(node), span, op, nonzero);
+        case Rule::repeat_min:
+            return counted<tree::RepeatMin>(std::move(node), span, op, any_count);
+        case Rule::repeat_max:
+            return counted<tree::RepeatMax>(std::move(node), span, op, nonzero);
+        case Rule::repeat_min_max: {
+            const Pair min_number = brace_number(op, 0);
+            const Pair max_number = brace_number(op, 1);
+            return read_count(min_number, compared_minimum).and_then([&](std::uint32_t min) {
+                return read_count(max_number, nonzero).and_then([&](std::uint32_t max) {
                     return wrap<tree::RepeatMinMax>(std::move(node), span, min, max);
                 });
             });
+        }
         default: torv::unreachable("node: " + std::string(grammar::rule_name(op.as_rule())));
     }
 }
