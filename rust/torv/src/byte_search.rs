@@ -43,6 +43,6 @@ mod tests {
         }
         // A byte just below or above a searched one, and bytes with the high bit set.
         assert_eq!(find_any(&[0x60, 0x62, 0xE1, 0x61], [0x61]), Some(3));
-        assert_eq!(find_any("ééééééééa".as_bytes(), [b'a']), Some(18));
+        assert_eq!(find_any("ééééééééa".as_bytes(), [b'a']), Some(16));
     }
 }

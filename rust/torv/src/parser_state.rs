@@ -756,3 +756,303 @@ impl<'i, R: RuleType> ParserState<'i, R> {
 /// The queue is reserved for one token per byte of input up to this many, so that a huge input
 /// that makes few tokens does not ask for more room than it needs.
 const MAX_RESERVED_TOKENS: usize = 1 << 26;
+
+#[cfg(test)]
+mod tests {
+    use super::*;
+
+    #[allow(non_camel_case_types)]
+    #[derive(Clone, Copy, Debug, Eq, Hash, Ord, PartialEq, PartialOrd)]
+    enum Rule {
+        a,
+        b,
+        c,
+    }
+
+    type State<'i> = Box<ParserState<'i, Rule>>;
+
+    /// Runs `f` on a fresh state over `input`: whether it matched, and the state it handed back.
+    fn run<'i>(input: &'i str, f: impl FnOnce(State<'i>) -> ParseResult<State<'i>>) -> (bool, State<'i>) {
+        match f(ParserState::new(input)) {
+            Ok(state) => (true, state),
+            Err(state) => (false, state),
+        }
+    }
+
+    /// The texts of the stack entries, bottom first.
+    fn stack_texts<'s>(state: &'s ParserState<'_, Rule>) -> Vec<&'s str> {
+        state.stack.as_slice().iter().map(SpanOrLiteral::as_str).collect()
+    }
+
+    fn push_each<'i>(state: State<'i>, texts: &[&'static str]) -> ParseResult<State<'i>> {
+        texts.iter().try_fold(state, |state, text| state.stack_push(|state| state.match_string(text)))
+    }
+
+    /// The pairs of a parse, in their text form.
+    fn pairs(input: &str, f: fn(State<'_>) -> ParseResult<State<'_>>) -> String {
+        state(input, f).unwrap().map(|pair| pair.to_string()).collect::<Vec<_>>().join(", ")
+    }
+
+    #[test]
+    fn rules_make_tokens_only_outside_lookahead_and_atomicity() {
+        fn nested(state: State<'_>) -> ParseResult<State<'_>> {
+            state.rule(Rule::a, |state| {
+                state.sequence(|state| {
+                    state
+                        .rule(Rule::b, |state| state.match_string("x"))
+                        .and_then(|state| state.lookahead(true, |state| state.rule(Rule::c, |state| state.match_string("y"))))
+                        .and_then(|state| state.atomic(Atomicity::Atomic, |state| state.rule(Rule::c, |state| state.match_string("y"))))
+                        .and_then(|state| state.atomic(Atomicity::CompoundAtomic, |state| state.rule(Rule::c, |state| state.skip(1))))
+                })
+            })
+        }
+        assert_eq!(pairs("xyé", nested), "a(0, 4, [b(0, 1), c(2, 4)])");
+        // A rule that fails takes the tokens of its inner rules with it.
+        fn failing(state: State<'_>) -> ParseResult<State<'_>> {
+            state
+                .rule(Rule::a, |state| {
+                    state.sequence(|state| state.rule(Rule::b, |state| state.match_string("x")).and_then(|state| state.match_string("!")))
+                })
+                .or_else(|state| state.rule(Rule::c, |state| state.match_string("xy")))
+        }
+        assert_eq!(pairs("xy", failing), "c(0, 2)");
+    }
+
+    #[test]
+    fn the_farthest_rule_attempts_are_kept() {
+        // b fails at 1 after a matched at 0; c fails at 0, below the farthest position.
+        let (matched, state) = run("xz", |state| {
+            state
+                .sequence(|state| state.rule(Rule::a, |state| state.match_string("x")).and_then(|state| state.rule(Rule::b, |state| state.match_string("y"))))
+                .or_else(|state| state.rule(Rule::c, |state| state.match_string("q")))
+        });
+        assert!(!matched);
+        assert_eq!((state.farthest_pos, &state.expected_rules[..]), (1, &[Rule::b][..]));
+
+        // A rule whose body recorded exactly one attempt at its start leaves that one; with two,
+        // it stands for them.
+        let (_, state) = run("q", |state| state.rule(Rule::a, |state| state.rule(Rule::b, |state| state.match_string("x"))));
+        assert_eq!(state.expected_rules, [Rule::b]);
+        let (_, state) = run("q", |state| {
+            state.rule(Rule::a, |state| {
+                state.rule(Rule::b, |state| state.match_string("x")).or_else(|state| state.rule(Rule::c, |state| state.match_string("y")))
+            })
+        });
+        assert_eq!(state.expected_rules, [Rule::a]);
+
+        // Atomic rules record nothing; inside a negative lookahead a rule that matches is not
+        // wanted, and one that fails records nothing.
+        let (_, state) = run("x", |state| state.atomic(Atomicity::Atomic, |state| state.rule(Rule::a, |state| state.match_string("y"))));
+        assert!(state.expected_rules.is_empty());
+        let (matched, state) = run("x", |state| {
+            state.lookahead(false, |state| {
+                state.rule(Rule::a, |state| state.match_string("x")).and_then(|state| state.rule(Rule::b, |state| state.match_string("y")))
+            })
+        });
+        assert!(matched);
+        assert_eq!((&state.unexpected_rules[..], &state.expected_rules[..]), (&[Rule::a][..], &[][..]));
+    }
+
+    #[test]
+    fn lookaheads_nest_and_put_everything_back() {
+        let modes = |outer: bool, inner: bool| {
+            let mut seen = None;
+            let _ = run("", |state| {
+                state.lookahead(outer, |state| {
+                    state.lookahead(inner, |state| {
+                        seen = Some(state.lookahead);
+                        Ok(state)
+                    })
+                })
+            });
+            seen.unwrap()
+        };
+        assert_eq!(modes(true, true), Lookahead::Positive);
+        assert_eq!(modes(true, false), Lookahead::Negative);
+        assert_eq!(modes(false, false), Lookahead::Positive);
+        assert_eq!(modes(false, true), Lookahead::Negative);
+
+        let (matched, state) = run("aab", |state| {
+            push_each(state, &["a"]).and_then(|state| {
+                state.lookahead(true, |state| {
+                    state.stack_pop().and_then(|state| push_each(state, &["b"])).and_then(|state| state.stack_drop())
+                })
+            })
+        });
+        assert!(matched);
+        assert_eq!((state.position.pos(), state.lookahead, stack_texts(&state)), (1, Lookahead::None, vec!["a"]));
+        // A negative lookahead whose body fails succeeds, and the other way round.
+        assert!(run("a", |state| state.lookahead(false, |state| state.match_string("b"))).0);
+        assert!(!run("a", |state| state.lookahead(false, |state| state.match_string("a"))).0);
+    }
+
+    #[test]
+    fn sequences_options_repetitions_and_atomicity_put_back_what_they_must() {
+        let (matched, state) = run("abx", |state| {
+            state.sequence(|state| {
+                state.rule(Rule::a, |state| state.match_string("a")).and_then(|state| state.match_string("b")).and_then(|state| state.match_string("c"))
+            })
+        });
+        assert!(!matched);
+        assert_eq!((state.position.pos(), state.queue.len()), (0, 0));
+
+        let (matched, state) = run("aab", |state| state.repeat(|state| state.match_string("a")).and_then(|state| state.optional(|state| state.match_string("c"))));
+        assert!(matched);
+        assert_eq!(state.position.pos(), 2);
+
+        let (_, state) = run("", |state| state.atomic(Atomicity::CompoundAtomic, |state| state.atomic(Atomicity::Atomic, |state| state.match_string("x"))));
+        assert_eq!(state.atomicity, Atomicity::NonAtomic);
+    }
+
+    #[test]
+    fn primitives_match_and_move_only_on_success() {
+        let matches = |input: &'static str, f: fn(State<'static>) -> ParseResult<State<'static>>| {
+            let (matched, state) = run(input, f);
+            (matched, state.position.pos())
+        };
+        assert_eq!(matches("z", |state| state.match_range('a'..'z')), (true, 1));
+        assert_eq!(matches("", |state| state.match_range('a'..'a')), (false, 0));
+        assert_eq!(matches("é", |state| state.match_range('\u{0}'..'\u{7f}')), (false, 0));
+        assert_eq!(matches("ab", |state| state.skip(3)), (false, 0));
+        assert_eq!(matches("ab", |state| state.skip(2)), (true, 2));
+        assert_eq!(matches("xy", |state| state.skip_until(&["q"])), (true, 2));
+        assert_eq!(matches("αβ", |state| state.match_char_by(crate::unicode::GREEK)), (true, 2));
+        assert_eq!(matches("a", |state| state.match_char_by(crate::unicode::GREEK)), (false, 0));
+        assert_eq!(matches("", |state| state.start_of_input().and_then(|state| state.end_of_input())), (true, 0));
+        assert_eq!(matches("a", |state| state.skip(1).and_then(|state| state.start_of_input())), (false, 1));
+    }
+
+    #[test]
+    fn insensitive_literals_compare_the_case_folding_of_each_character() {
+        let cases = [
+            ("select", "SeLeCt", true),
+            ("σοφία", "ΣΟΦΊΑ", true),
+            // Final sigma, sigma and capital sigma fold alike; the Kelvin sign folds to k.
+            ("ς", "Σ", true),
+            ("ς", "σ", true),
+            ("k", "\u{212A}", true),
+            ("straße", "STRAẞE", true),
+            ("straße", "STRASSE", false),
+            ("ab", "a", false),
+            ("é", "É", true),
+            ("é", "E", false),
+        ];
+        for (text, input, expected) in cases {
+            let (matched, state) = run(input, |state| state.match_insensitive(text));
+            assert_eq!(matched, expected, "{text:?} on {input:?}");
+            assert_eq!(state.position.pos(), if expected { input.len() } else { 0 }, "{text:?} on {input:?}");
+        }
+    }
+
+    #[test]
+    fn peek_pop_and_drop_fail_on_an_empty_stack() {
+        for op in [ParserState::stack_peek, ParserState::stack_pop, ParserState::stack_drop] {
+            assert!(!run("a", op).0);
+        }
+        // All the entries of no entries are matched at once.
+        assert!(run("a", ParserState::stack_match_peek).0);
+        assert!(run("a", ParserState::stack_match_pop).0);
+
+        let (matched, state) = run("aba", |state| push_each(state, &["a", "b"]).and_then(|state| state.stack_pop()));
+        assert!(!matched);
+        assert_eq!((state.position.pos(), stack_texts(&state)), (2, vec!["a", "b"]));
+        let (matched, state) = run("abb", |state| push_each(state, &["a", "b"]).and_then(|state| state.stack_pop()));
+        assert!(matched);
+        assert_eq!((state.position.pos(), stack_texts(&state)), (3, vec!["a"]));
+    }
+
+    #[test]
+    fn all_entries_match_from_the_top_down() {
+        let (matched, state) = run("abcba", |state| push_each(state, &["a", "b", "c"]).and_then(|state| state.stack_match_peek()));
+        assert!(!matched);
+        assert_eq!(state.position.pos(), 3, "a failed match puts the position back");
+        let (matched, state) = run("abccba", |state| push_each(state, &["a", "b", "c"]).and_then(|state| state.stack_match_pop()));
+        assert!(matched);
+        assert_eq!((state.position.pos(), stack_texts(&state)), (6, vec![]));
+    }
+
+    #[test]
+    fn slices_count_from_the_bottom_or_from_the_top() {
+        // The entries a, b, c; None: the slice does not exist, so the match fails.
+        let cases = [
+            (0, None, Some("abc")),
+            (1, None, Some("bc")),
+            (0, Some(-1), Some("ab")),
+            (-1, None, Some("c")),
+            (-3, Some(2), Some("ab")),
+            (1, Some(1), Some("")),
+            (3, None, Some("")),
+            (0, Some(3), Some("abc")),
+            (2, Some(1), None),
+            (4, None, None),
+            (0, Some(4), None),
+            (-4, None, None),
+            (0, Some(-4), None),
+            (i32::MIN, None, None),
+        ];
+        for (start, end, expected) in cases {
+            for dir in [MatchDir::BottomToTop, MatchDir::TopToBottom] {
+                let text = expected.map(|text| match dir {
+                    MatchDir::BottomToTop => text.to_owned(),
+                    MatchDir::TopToBottom => text.chars().rev().collect(),
+                });
+                let input = format!("abc{}", text.as_deref().unwrap_or(""));
+                let (matched, state) = run(&input, |state| {
+                    push_each(state, &["a", "b", "c"]).and_then(|state| state.stack_match_peek_slice(start, end, dir))
+                });
+                assert_eq!(matched, text.is_some(), "{start}..{end:?} {dir:?}");
+                assert_eq!((state.position.pos(), stack_texts(&state)), (input.len(), vec!["a", "b", "c"]), "{start}..{end:?}");
+            }
+        }
+    }
+
+    #[test]
+    fn a_failed_part_restores_the_stack_and_a_match_keeps_it() {
+        let (matched, state) = run("abx", |state| {
+            push_each(state, &["a"]).and_then(|state| {
+                state
+                    .restore_on_err(|state| {
+                        state.sequence(|state| {
+                            state.stack_drop().and_then(|state| push_each(state, &["b"])).and_then(|state| state.match_string("y"))
+                        })
+                    })
+                    .or_else(|state| state.restore_on_err(|state| push_each(state, &["b"])))
+            })
+        });
+        assert!(matched);
+        assert_eq!(stack_texts(&state), ["a", "b"]);
+    }
+
+    #[test]
+    fn restores_nest_over_every_change_of_the_stack() {
+        // Inside an outer snapshot, an inner part that pops below what the outer one left
+        // untouched and then succeeds; the outer part then fails and must get back a, b, c.
+        let (matched, state) = run("abcxy", |state| {
+            push_each(state, &["a", "b", "c"]).and_then(|state| {
+                state.restore_on_err(|state| {
+                    state
+                        .stack_drop()
+                        .and_then(|state| {
+                            state.restore_on_err(|state| {
+                                state.stack_drop().and_then(|state| state.stack_drop()).and_then(|state| push_each(state, &["x"]))
+                            })
+                        })
+                        .and_then(|state| push_each(state, &["y"]))
+                        .and_then(|state| state.match_string("!"))
+                })
+            })
+        });
+        assert!(!matched);
+        assert_eq!(stack_texts(&state), ["a", "b", "c"]);
+    }
+
+    #[test]
+    fn a_call_limit_stops_every_combinator_after_it() {
+        let mut state = ParserState::<Rule>::with_settings("aaaa", 3, true, false);
+        state = state.optional(Ok).unwrap();
+        state = state.optional(Ok).unwrap();
+        state = state.repeat(|state| state.match_string("a")).unwrap();
+        assert!(state.call_limit_tracker.limit_reached());
+        assert!(state.sequence(Ok).is_err());
+    }
+}

@@ -302,3 +302,113 @@ impl fmt::Debug for Position<'_> {
         f.debug_struct("Position").field("pos", &self.pos).finish()
     }
 }
+
+#[cfg(test)]
+mod tests {
+    use super::Position;
+    use crate::span::Span;
+
+    #[test]
+    fn lines_and_columns_count_characters_and_line_breaks() {
+        let cases = [
+            ("", 0, (1, 1), ""),
+            ("ab\ncd", 3, (2, 1), "cd"),
+            ("ab\ncd", 2, (1, 3), "ab\n"),
+            ("ab\ncd", 5, (2, 3), "cd"),
+            ("a\r\nb", 3, (2, 1), "b"),
+            ("a\r\nb", 2, (1, 3), "a\r\n"),
+            ("a\rb", 3, (1, 4), "a\rb"),
+            ("é\tx", 3, (1, 3), "é\tx"),
+            ("ab\n", 3, (2, 1), ""),
+        ];
+        for (input, pos, line_col, line) in cases {
+            let position = Position::new(input, pos).unwrap();
+            assert_eq!((position.line_col(), position.line_of()), (line_col, line), "{input:?} at {pos}");
+        }
+    }
+
+    #[test]
+    #[should_panic(expected = "position out of bounds")]
+    fn a_position_past_the_input_has_no_line() {
+        Position::new_internal("ab", 3).line_col();
+    }
+
+    #[test]
+    fn positions_exist_only_on_character_boundaries() {
+        assert!(Position::new("é", 1).is_none());
+        assert!(Position::new("é", 3).is_none());
+        assert_eq!(Position::new("é", 2).map(|p| p.pos()), Some(2));
+    }
+
+    #[test]
+    fn skipping_moves_by_characters_or_not_at_all() {
+        let mut position = Position::from_start("aé");
+        assert!(!position.skip(3));
+        assert_eq!(position.pos(), 0);
+        assert!(position.skip(2));
+        assert_eq!(position.pos(), 3);
+        assert!(position.skip(0));
+        assert!(!position.skip_back(3));
+        assert!(position.skip_back(1));
+        assert_eq!(position.pos(), 1);
+    }
+
+    #[test]
+    fn skip_until_finds_the_nearest_text_or_goes_to_the_end() {
+        let cases: [(&str, usize, &[&str], bool, usize); 14] = [
+            ("xx-yy", 0, &["-", "+"], true, 2),
+            ("xx-yy", 0, &["q", "r"], false, 5),
+            ("xx-yy", 0, &[], false, 5),
+            ("xx", 0, &[""], true, 0),
+            ("xx", 2, &[""], true, 2),
+            ("xx", 2, &["", "x"], false, 2),
+            ("xx", 0, &["", "q"], true, 0),
+            ("a-b+c*d", 0, &["*", "?", "!"], true, 5),
+            ("a-b+c*d", 0, &["*", "+", "-"], true, 1),
+            ("ab", 0, &["a", "b", "c", "d"], true, 0),
+            ("éa", 0, &["a", "q", "r", "s"], true, 2),
+            ("x*/", 0, &["*/"], true, 1),
+            ("a--b--c->", 2, &["->"], true, 7),
+            ("日本語", 0, &["語"], true, 6),
+        ];
+        for (input, from, texts, found, pos) in cases {
+            let mut position = Position::new(input, from).unwrap();
+            assert_eq!((position.skip_until(texts), position.pos()), (found, pos), "{input:?} {texts:?}");
+        }
+        // Dense false candidates hand over to the substring search.
+        let input = format!("{}ab", "a".repeat(100));
+        let mut position = Position::from_start(&input);
+        assert!(position.skip_until(&["ab"]));
+        assert_eq!(position.pos(), 100);
+        let input = format!("{}éé", "éx".repeat(50));
+        let mut position = Position::from_start(&input);
+        assert!(position.skip_until(&["éé"]));
+        assert_eq!(position.pos(), 150);
+    }
+
+    #[test]
+    fn spans_of_two_positions_need_one_input() {
+        let input = "abc";
+        let (start, end) = (Position::new(input, 1).unwrap(), Position::new(input, 3).unwrap());
+        assert_eq!(start.span(&end).as_str(), "bc");
+        let copy = String::from(input);
+        let other = Position::new(&copy, 3).unwrap();
+        let different = std::panic::catch_unwind(|| start.span(&other));
+        assert_eq!(
+            *different.unwrap_err().downcast::<&str>().unwrap(),
+            "span created from positions from different inputs"
+        );
+    }
+
+    #[test]
+    fn the_lines_of_a_span_start_at_its_first_line() {
+        let lines = |input: &'static str, start, end| Span::new(input, start, end).unwrap().lines().collect::<Vec<_>>();
+        assert_eq!(lines("ab\ncd", 0, 3), ["ab\n", "cd"]);
+        assert_eq!(lines("ab\ncd", 0, 2), ["ab\n"]);
+        assert_eq!(lines("ab\ncd", 4, 5), ["cd"]);
+        assert!(lines("ab\ncd", 5, 5).is_empty());
+        assert!(lines("", 0, 0).is_empty());
+        assert!(Span::new("é", 0, 1).is_none());
+        assert!(Span::new("ab", 2, 1).is_none());
+    }
+}

@@ -117,3 +117,61 @@ impl<T: Clone> Default for Stack<T> {
         Stack::new()
     }
 }
+
+#[cfg(test)]
+mod tests {
+    use super::Stack;
+
+    #[test]
+    fn restores_agree_with_copies_taken_at_every_snapshot() {
+        // The model keeps a whole copy of the entries per snapshot.
+        let mut seed = 0x5eed_u64;
+        let mut next = |bound: u64| {
+            seed = seed.wrapping_add(0x9e37_79b9_7f4a_7c15);
+            let mut z = seed;
+            z = (z ^ (z >> 30)).wrapping_mul(0xbf58_476d_1ce4_e5b9);
+            z = (z ^ (z >> 27)).wrapping_mul(0x94d0_49bb_1331_11eb);
+            (z ^ (z >> 31)) % bound
+        };
+        for _ in 0..200 {
+            let mut stack = Stack::new();
+            let mut items: Vec<u64> = Vec::new();
+            let mut copies: Vec<Vec<u64>> = Vec::new();
+            for step in 0..60 {
+                match next(6) {
+                    0 | 1 => {
+                        stack.push(step);
+                        items.push(step);
+                    }
+                    2 => assert_eq!(stack.pop(), items.pop()),
+                    3 => {
+                        stack.snapshot();
+                        copies.push(items.clone());
+                    }
+                    4 => {
+                        stack.restore();
+                        items = copies.pop().unwrap_or_default();
+                    }
+                    _ => {
+                        stack.clear_snapshot();
+                        copies.pop();
+                    }
+                }
+                assert_eq!(stack.as_slice(), &items[..]);
+            }
+            while let Some(copy) = copies.pop() {
+                stack.restore();
+                assert_eq!(stack.as_slice(), &copy[..]);
+            }
+            assert!(stack.popped.is_empty());
+        }
+    }
+
+    #[test]
+    fn a_restore_without_a_snapshot_empties_the_stack() {
+        let mut stack = Stack::new();
+        stack.push('a');
+        stack.restore();
+        assert!(stack.is_empty());
+    }
+}
