@@ -84,8 +84,10 @@ impl SpanOrLiteral<'_> {
 static CALL_LIMIT: AtomicUsize = AtomicUsize::new(0);
 static ERROR_DETAIL: AtomicBool = AtomicBool::new(false);
 
-/// Sets the number of combinator calls after which every parse fails with "call limit
-/// reached"; `None`, the default, sets no limit. Parses begun afterwards run under it.
+/// Sets the number of combinator calls a parse may make; `None`, the default, sets no limit.
+/// Parses begun afterwards run under it: a parse that asks for one call more fails with "call
+/// limit reached", also where a repetition or an option would have taken the refused call for
+/// the end of what it matches.
 pub fn set_call_limit(limit: Option<NonZeroUsize>) {
     CALL_LIMIT.store(limit.map_or(0, NonZeroUsize::get), Ordering::Relaxed);
 }
@@ -101,15 +103,15 @@ pub fn set_error_detail(enabled: bool) {
 struct CallLimitTracker {
     /// (calls so far, limit), or nothing without a limit.
     depth_and_limit: Option<(usize, usize)>,
+    /// Whether a call was refused: from then on the parse cannot be trusted to have matched
+    /// what the grammar says, since a repetition or an option takes a refused call for the end
+    /// of what it matches.
+    refused: bool,
 }
 
 impl CallLimitTracker {
     fn new(limit: usize) -> CallLimitTracker {
-        CallLimitTracker { depth_and_limit: (limit != 0).then_some((0, limit)) }
-    }
-
-    fn limit_reached(&self) -> bool {
-        self.depth_and_limit.is_some_and(|(calls, limit)| calls >= limit)
+        CallLimitTracker { depth_and_limit: (limit != 0).then_some((0, limit)), refused: false }
     }
 
     /// Counts one call; false once the limit is reached.
@@ -121,7 +123,10 @@ impl CallLimitTracker {
                 *calls += 1;
                 true
             }
-            Some(_) => false,
+            Some(_) => {
+                self.refused = true;
+                false
+            }
         }
     }
 }
@@ -204,15 +209,20 @@ where
         let length = queue.len();
         Pairs::new(queue, input, None, 0, length)
     };
-    if let Ok(state) = parse(ParserState::with_settings(input, call_limit, false, false)) {
+    // A parse in which a call was refused fails, whatever it matched.
+    let matched = |result: ParseResult<Box<ParserState<'i, R>>>| match result {
+        Ok(state) if !state.call_limit_tracker.refused => Ok(state),
+        Ok(state) | Err(state) => Err(state),
+    };
+    if let Ok(state) = matched(parse(ParserState::with_settings(input, call_limit, false, false))) {
         return Ok(top_level_pairs(state));
     }
-    let mut state = match parse(ParserState::with_settings(input, call_limit, true, error_detail)) {
+    let mut state = match matched(parse(ParserState::with_settings(input, call_limit, true, error_detail))) {
         // A callable that depends on more than the state may match this time; its match stands.
         Ok(state) => return Ok(top_level_pairs(state)),
         Err(state) => state,
     };
-    let variant = if state.call_limit_tracker.limit_reached() {
+    let variant = if state.call_limit_tracker.refused {
         ErrorVariant::Custom { message: "call limit reached".to_owned() }
     } else {
         ErrorVariant::Parsing {
@@ -758,6 +768,8 @@ impl<'i, R: RuleType> ParserState<'i, R> {
 const MAX_RESERVED_TOKENS: usize = 1 << 26;
 
 #[cfg(test)]
+// Ranges are written as generated code writes them: both ends are included.
+#[allow(clippy::almost_complete_range)]
 mod tests {
     use super::*;
 
@@ -1052,7 +1064,8 @@ mod tests {
         state = state.optional(Ok).unwrap();
         state = state.optional(Ok).unwrap();
         state = state.repeat(|state| state.match_string("a")).unwrap();
-        assert!(state.call_limit_tracker.limit_reached());
-        assert!(state.sequence(Ok).is_err());
+        assert!(!state.call_limit_tracker.refused);
+        let state = state.sequence(Ok).unwrap_err();
+        assert!(state.call_limit_tracker.refused);
     }
 }

@@ -274,3 +274,110 @@ where
         }
     }
 }
+
+#[cfg(test)]
+// Ranges are written as generated code writes them: both ends are included.
+#[allow(clippy::almost_complete_range)]
+mod tests {
+    use super::*;
+    use crate::{ParseResult, ParserState};
+
+    #[allow(non_camel_case_types)]
+    #[derive(Clone, Copy, Debug, Eq, Hash, Ord, PartialEq, PartialOrd)]
+    enum Rule {
+        operand,
+        plus,
+        times,
+        minus,
+        bang,
+    }
+
+    /// One pair per character: letters are operands, `+ * - !` operators.
+    fn flat(state: Box<ParserState<'_, Rule>>) -> ParseResult<Box<ParserState<'_, Rule>>> {
+        state.repeat(|state| {
+            state
+                .rule(Rule::operand, |state| state.match_range('a'..'z'))
+                .or_else(|state| state.rule(Rule::plus, |state| state.match_string("+")))
+                .or_else(|state| state.rule(Rule::times, |state| state.match_string("*")))
+                .or_else(|state| state.rule(Rule::minus, |state| state.match_string("-")))
+                .or_else(|state| state.rule(Rule::bang, |state| state.match_string("!")))
+        })
+    }
+
+    fn table(plus: Associativity) -> PrattParser<Rule> {
+        PrattParser::new()
+            .op(Op::infix(Rule::plus, plus))
+            .op(Op::infix(Rule::times, Associativity::Left))
+            .op(Op::prefix(Rule::minus))
+            .op(Op::postfix(Rule::bang))
+    }
+
+    fn fold(pratt: &PrattParser<Rule>, input: &str) -> String {
+        pratt
+            .map_primary(|pair| pair.as_str().to_owned())
+            .map_infix(|lhs, op, rhs| format!("({lhs}{}{rhs})", op.as_str()))
+            .map_prefix(|op, operand| format!("({}{operand})", op.as_str()))
+            .map_postfix(|operand, op| format!("({operand}{})", op.as_str()))
+            .parse(crate::state(input, flat).unwrap())
+    }
+
+    #[test]
+    fn operators_group_by_precedence_and_associativity() {
+        let left = table(Associativity::Left);
+        let cases = [
+            ("x+y*z", "(x+(y*z))"),
+            ("x*y+z", "((x*y)+z)"),
+            ("x+y+z", "((x+y)+z)"),
+            ("x", "x"),
+            ("-x*y", "((-x)*y)"),
+            ("--x!", "(-(-(x!)))"),
+            ("x!*y!", "((x!)*(y!))"),
+        ];
+        for (input, expected) in cases {
+            assert_eq!(fold(&left, input), expected, "{input}");
+        }
+        assert_eq!(fold(&table(Associativity::Right), "x+y+z"), "(x+(y+z))");
+        assert_eq!(left.operators[&Rule::plus].1, 20);
+        assert_eq!(left.operators[&Rule::times].1, 30);
+        // A rule entered again takes the later level; one level may hold several operators.
+        let twice = PrattParser::new().op(Op::infix(Rule::plus, Associativity::Left)).op(Op::infix(Rule::plus, Associativity::Left));
+        assert_eq!(twice.operators[&Rule::plus].1, 30);
+        let level = PrattParser::new().op(Op::infix(Rule::plus, Associativity::Left) | Op::infix(Rule::times, Associativity::Left));
+        assert_eq!(fold(&level, "x*y+z*w"), "(((x*y)+z)*w)");
+    }
+
+    #[test]
+    fn long_chains_need_no_deep_recursion() {
+        let input = format!("{}x", "-".repeat(200_000));
+        let depth = table(Associativity::Left).map_primary(|_| 0usize).map_prefix(|_, depth| depth + 1).parse(crate::state(&input, flat).unwrap());
+        assert_eq!(depth, 200_000);
+    }
+
+    #[test]
+    fn misplaced_pairs_and_missing_mappings_panic_with_the_pair() {
+        let pratt = table(Associativity::Left);
+        let panic_of = |input: &'static str, with_infix: bool| {
+            let message = std::panic::catch_unwind(|| {
+                let pairs = crate::state(input, flat).unwrap();
+                let mut map = pratt.map_primary(|pair| pair.as_str().to_owned());
+                if with_infix {
+                    map.map_infix(|lhs, _, rhs| lhs + &rhs).parse(pairs)
+                } else {
+                    map.parse(pairs)
+                }
+            });
+            let payload = message.unwrap_err();
+            match payload.downcast::<String>() {
+                Ok(text) => *text,
+                Err(payload) => payload.downcast::<&str>().unwrap().to_string(),
+            }
+        };
+        assert_eq!(panic_of("", true), "Pratt parsing expects non-empty Pairs");
+        assert_eq!(panic_of("+x", true), "Expected prefix or primary expression, found plus(0, 1)");
+        assert_eq!(panic_of("xy", true), "Expected operator, found operand(1, 2)");
+        assert_eq!(panic_of("x+y", false), "Could not map plus(1, 2), no `.map_infix(...)` specified");
+        assert_eq!(panic_of("-x", true), "Could not map minus(0, 1), no `.map_prefix(...)` specified");
+        assert_eq!(panic_of("x!", true), "Could not map bang(1, 2), no `.map_postfix(...)` specified");
+        assert_eq!(panic_of("x-y", true), "Expected postfix or infix expression, found minus(1, 2)");
+    }
+}

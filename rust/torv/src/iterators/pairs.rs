@@ -87,3 +87,54 @@ impl<R: RuleType> fmt::Debug for Pairs<'_, R> {
         f.debug_list().entries(self.clone()).finish()
     }
 }
+
+#[cfg(test)]
+// Ranges are written as generated code writes them: both ends are included.
+#[allow(clippy::almost_complete_range)]
+mod tests {
+    use crate::{state, ParseResult, ParserState};
+
+    #[allow(non_camel_case_types)]
+    #[derive(Clone, Copy, Debug, Eq, Hash, Ord, PartialEq, PartialOrd)]
+    enum Rule {
+        line,
+        letter,
+    }
+
+    /// A line pair per line, a letter pair per letter in it.
+    fn lines(state: Box<ParserState<'_, Rule>>) -> ParseResult<Box<ParserState<'_, Rule>>> {
+        state.repeat(|state| {
+            state.rule(Rule::line, |state| {
+                state.sequence(|state| {
+                    state
+                        .repeat(|state| state.rule(Rule::letter, |state| state.match_range('a'..'z')))
+                        .and_then(|state| state.match_string("\n"))
+                })
+            })
+        })
+    }
+
+    #[test]
+    fn siblings_children_and_their_counts() {
+        let mut pairs = state("ab\n\nc\n", lines).unwrap();
+        let copy = pairs.clone();
+        assert_eq!(pairs.len(), 3);
+        let first = pairs.next().unwrap();
+        assert_eq!(first.to_string(), "line(0, 3, [letter(0, 1), letter(1, 2)])");
+        assert_eq!((pairs.len(), copy.len()), (2, 3));
+        let empty = pairs.next().unwrap();
+        assert_eq!((empty.as_str(), empty.clone().into_inner().len()), ("\n", 0));
+        assert_eq!(format!("{pairs:?}"), "[line(4, 6, [letter(4, 5)])]");
+        assert_eq!(pairs.peek().map(|pair| pair.as_rule()), Some(Rule::line));
+        assert_eq!(copy.flatten().map(|pair| pair.as_str()).collect::<Vec<_>>(), ["ab\n", "a", "b", "\n", "c\n", "c"]);
+    }
+
+    #[test]
+    fn the_line_index_covers_the_input_up_to_the_last_token() {
+        let pairs = state("a\nb\n", lines).unwrap();
+        assert_eq!(pairs.line_index().line_starts(), [0, 2, 4]);
+        assert_eq!(state("a\nb\n", |state| state.rule(Rule::letter, |state| state.match_string("a"))).unwrap().line_index().line_starts(), [0]);
+        let nothing = state::<Rule, _>("a\n", Ok).unwrap();
+        assert_eq!((nothing.len(), nothing.line_index().line_starts()), (0, &[0][..]));
+    }
+}
