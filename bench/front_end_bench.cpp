@@ -3,40 +3,14 @@
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
+#include <cstdint>
 #include <string>
-#include <vector>
 
-#include <torv_meta/optimizer.hpp>
-#include <torv_meta/parser.hpp>
-#include <torv_meta/parser/consume_rules.hpp>
-#include <torv_meta/validator.hpp>
+#include <torv_meta/front_end.hpp>
+
+#include "meta_grammar.hpp"
 
 namespace {
-
-using torv_meta::parser::grammar::Rule;
-
-std::vector<torv_meta::optimizer::OptimizedRule> front_end(const std::string& grammar) {
-    auto pairs = torv_meta::parser::parse(Rule::grammar_rules, grammar);
-    if (pairs.is_err()) throw std::runtime_error(pairs.error().to_string());
-    auto names = torv_meta::validator::validate_pairs(pairs.value());
-    if (names.is_err()) throw std::runtime_error(names.error().front().to_string());
-    auto rules = torv_meta::parser::consume_rules(std::move(pairs).value());
-    if (rules.is_err()) throw std::runtime_error(rules.error().front().to_string());
-    return torv_meta::optimizer::optimize(std::move(rules).value());
-}
-
-std::string meta_grammar() {
-    std::ifstream file(std::filesystem::path(TORV_SOURCE_DIR) / "torv_meta/grammar/torv.torv",
-                       std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    if (text.str().empty()) throw std::runtime_error("cannot read the grammar of the grammar language");
-    return text.str();
-}
 
 // `count` rules of every modifier, with references to the rules after them, literals with
 // escapes, ranges, counted repetitions, skip patterns, predicates, the stack and documentation.
@@ -82,11 +56,18 @@ std::string generated_grammar(std::size_t count) {
 }
 
 void run(benchmark::State& state, const std::string& grammar) {
-    for (auto _ : state) benchmark::DoNotOptimize(front_end(grammar));
+    for (auto _ : state) {
+        auto checked = torv_meta::front_end(grammar);
+        if (checked.is_err()) {
+            state.SkipWithError(checked.error().message().c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(checked);
+    }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(grammar.size()));
 }
 
-void BM_MetaGrammar(benchmark::State& state) { run(state, meta_grammar()); }
+void BM_MetaGrammar(benchmark::State& state) { run(state, meta_grammar_text()); }
 BENCHMARK(BM_MetaGrammar)->Unit(benchmark::kMicrosecond);
 
 void BM_GeneratedGrammar(benchmark::State& state) {

@@ -1,7 +1,6 @@
 // Walking every pair of a parse of one million tokens, through nested views and flattened.
 #include <benchmark/benchmark.h>
 
-#include <torv/iterators/flat_pairs.hpp>
 #include <torv/iterators/pairs.hpp>
 #include <torv/parser_state.hpp>
 #include <torv/state.hpp>

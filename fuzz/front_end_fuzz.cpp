@@ -1,6 +1,7 @@
-// The whole grammar front end on arbitrary text: parse, check the names, read, check the trees and
-// optimize. Every input ends in optimized rules, in located errors that render, or in a Panic with
-// the derive's message; never in a crash, a hang, unbounded memory or an internal error.
+// The whole grammar front end (torv_meta::front_end) on arbitrary text: parse, check the names,
+// read, check the trees and optimize. Every input ends in optimized rules, in located errors
+// that render, or in a Panic with the derive's message; never in a crash, a hang, unbounded
+// memory or an internal error.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,10 +9,7 @@
 #include <vector>
 
 #include <torv/panic.hpp>
-#include <torv_meta/optimizer.hpp>
-#include <torv_meta/parser.hpp>
-#include <torv_meta/parser/consume_rules.hpp>
-#include <torv_meta/validator.hpp>
+#include <torv_meta/front_end.hpp>
 
 namespace {
 
@@ -21,9 +19,14 @@ void check(bool condition) {
     if (!condition) std::abort();
 }
 
-void check_reports(const std::vector<torv::Error<Rule>>& errors) {
-    check(!errors.empty());
-    for (const auto& error : errors) check(!error.format().empty());
+// The rules that the grammar defines: its rule pairs that are not documentation lines.
+std::size_t defined_rules(torv::Pairs<Rule> pairs) {
+    std::size_t count = 0;
+    for (const auto& pair : pairs) {
+        const bool is_rule = pair.as_rule() == Rule::grammar_rule;
+        if (is_rule && pair.into_inner().peek()->as_rule() != Rule::line_doc) ++count;
+    }
+    return count;
 }
 
 }  // namespace
@@ -31,24 +34,17 @@ void check_reports(const std::vector<torv::Error<Rule>>& errors) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     try {
-        auto pairs = torv_meta::parser::parse(Rule::grammar_rules, input);
-        if (pairs.is_err()) {
-            check(!pairs.error().format().empty());
+        auto checked = torv_meta::front_end(input);
+        if (checked.is_err()) {
+            const torv_meta::FrontEndError& error = checked.error();
+            check(!error.errors.empty());
+            using Stage = torv_meta::FrontEndError::Stage;
+            check(error.stage != Stage::Parse || error.errors.size() == 1);
+            for (const auto& each : error.errors) check(!each.format().empty());
+            check(!error.message().empty());
             return 0;
         }
-        auto names = torv_meta::validator::validate_pairs(pairs.value());
-        if (names.is_err()) {
-            check_reports(names.error());
-            return 0;
-        }
-        auto rules = torv_meta::parser::consume_rules(std::move(pairs).value());
-        if (rules.is_err()) {
-            check_reports(rules.error());
-            return 0;
-        }
-        const std::size_t count = rules.value().size();
-        const auto optimized = torv_meta::optimizer::optimize(std::move(rules).value());
-        check(optimized.size() == count);
+        check(checked.value().rules.size() == defined_rules(checked.value().pairs));
     } catch (const torv::Panic& panic) {
         // The derive's own failures ("incorrect string literal", ...) are expected; a violated
         // invariant is a fault.

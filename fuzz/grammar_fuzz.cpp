@@ -2,7 +2,6 @@
 // whose report renders; pairs stay within the input and nest properly; and the parse on a
 // lean state, with its shortcuts, ends where the one that records every attempt does, with
 // the same tokens.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +10,8 @@
 #include <torv/parser_state.hpp>
 #include <torv_meta/parser.hpp>
 #include <torv_meta/parser/grammar.hpp>
+
+#include "parser/grammar_rules.hpp"
 
 namespace {
 
@@ -21,19 +22,10 @@ void check(bool condition) {
     if (!condition) std::abort();
 }
 
-// Rule functions run on a state of their own do not reset the nesting limit that a parse
-// keeps, nor keep the outcomes of block comments, without which comments that do not close
-// take time exponential in their nesting. So only texts that cannot reach the limit (each
-// level of an expression takes a "(") and have few block comments (each takes a "*") are
-// run so.
+// The rule functions of the parser on a state of their own, lean and recording every attempt.
 void check_shortcuts(std::string_view input) {
-    using torv_meta::parser::grammar::max_nesting_depth;
     using torv_meta::parser::grammar::rules::LeanState;
     using torv_meta::parser::grammar::rules::State;
-    constexpr std::size_t few_comments = 12;
-    if (static_cast<std::size_t>(std::count(input.begin(), input.end(), '(')) >= max_nesting_depth ||
-        static_cast<std::size_t>(std::count(input.begin(), input.end(), '*')) >= few_comments)
-        return;
     LeanState lean(input);
     State recorded(input, torv::ParseSettings{}, torv::Attempts::Recorded);
     namespace visible = torv_meta::parser::grammar::rules::visible;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include <torv/byte_search.hpp>
+#include <torv/internal/byte_search.hpp>
 #include <torv/panic.hpp>
 #include <torv/span.hpp>
 
@@ -49,7 +49,7 @@ const char* find_any_text(const char* p, const char* end, std::span<const std::s
     const char b = texts[1][0];
     const char c = texts.size() == 3 ? texts[2][0] : b;
     for (;; ++p) {
-        p = bytes::find<bytes::Stop::at_member>(p, end, a, b, c);
+        p = internal::bytes::find<internal::bytes::Stop::at_member>(p, end, a, b, c);
         if (p == end) return end;
         for (std::string_view text : texts) {
             if (starts_with(p, end, text)) return p;

@@ -1,7 +1,5 @@
-#include <torv/iterators/flat_pairs.hpp>
-#include <torv/iterators/line_index.hpp>
-#include <torv/iterators/pair.hpp>
 #include <torv/iterators/pairs.hpp>
+#include <torv/iterators/line_index.hpp>
 
 #include <gtest/gtest.h>
 

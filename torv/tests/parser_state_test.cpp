@@ -1,4 +1,5 @@
 #include <torv/parser_state.hpp>
+#include <torv/internal/shortcuts.hpp>
 
 #include <gtest/gtest.h>
 
@@ -465,11 +466,12 @@ TEST(ParserState, SkipUntilAlwaysSucceeds) {
 
 TEST(ParserState, AdvanceToMovesWithinTheInput) {
     ProbeState state("é-b");
-    EXPECT_TRUE(state.advance_to(2));
+    EXPECT_TRUE(internal::advance_to(state, 2));
     EXPECT_EQ(state.position().pos(), 2u);
-    EXPECT_TRUE(state.advance_to(4));
+    EXPECT_TRUE(internal::advance_to(state, 4));
     EXPECT_TRUE(state.end_of_input());
-    EXPECT_PANIC(static_cast<void>(state.advance_to(5)), "internal error: entered unreachable code");
+    EXPECT_PANIC(static_cast<void>(internal::advance_to(state, 5)),
+                 "internal error: entered unreachable code");
 }
 
 TEST(ParserState, RuleWhoseStartTokenIsGonePanics) {
@@ -539,7 +541,7 @@ TEST_F(CallLimit, ALeanStateMakesTheSameTokensAndKeepsNoBooks) {
         EXPECT_EQ(pairs_text(lean), pairs_text(recorded));
         EXPECT_EQ(lean.position().pos(), recorded.position().pos());
         EXPECT_FALSE(lean.records_attempts());
-        EXPECT_TRUE(lean.only_tokens_observed());
+        EXPECT_TRUE(internal::only_tokens_observed(lean));
         EXPECT_TRUE(lean.expected_rules().empty());
         EXPECT_TRUE(lean.unexpected_rules().empty());
         EXPECT_EQ(lean.farthest_pos(), 0u);
@@ -547,6 +549,13 @@ TEST_F(CallLimit, ALeanStateMakesTheSameTokensAndKeepsNoBooks) {
         EXPECT_FALSE(lean.call_limit_tracker().depth_and_limit().has_value());
     }
     set_error_detail(false);
+}
+
+TEST_F(CallLimit, OnlyTokensAreObservedWithoutARecordOrALimit) {
+    EXPECT_TRUE(internal::only_tokens_observed(State("x", ParseSettings{}, Attempts::Unrecorded)));
+    EXPECT_FALSE(internal::only_tokens_observed(State("x", ParseSettings{}, Attempts::Recorded)));
+    set_call_limit(10);
+    EXPECT_FALSE(internal::only_tokens_observed(State("x", ParseSettings{}, Attempts::Unrecorded)));
 }
 
 TEST_F(CallLimit, RepeatCountsOnce) {

@@ -332,6 +332,20 @@ TEST(State, ACallableThatTakesAnyStateRunsFirstOnALeanOne) {
     }
 }
 
+// Each run begins with a context of its own, which the callable may fill as it likes.
+TEST(State, EachRunHasAFreshContext) {
+    struct Runs {
+        int seen = 0;
+    };
+    std::vector<int> seen;
+    auto result = state<Rule, Runs>("x", [&seen](auto& s) {
+        seen.push_back(s.context().seen++);
+        return s.rule(Rule::number, [](auto& body) { return body.match_range('0', '9'); });
+    });
+    EXPECT_TRUE(result.is_err());
+    EXPECT_EQ(seen, (std::vector<int>{0, 0}));
+}
+
 TEST(State, ACallableThatMatchesWhenRunAgainGivesItsPairs) {
     bool first = true;
     auto result = state<Rule>("7", [&first](State& s) { return !std::exchange(first, false) && number(s); });

@@ -3,27 +3,16 @@
 #include <type_traits>
 
 #include <torv/panic.hpp>
-#include <torv_meta/optimizer/concatenator.hpp>
-#include <torv_meta/optimizer/factorizer.hpp>
-#include <torv_meta/optimizer/lister.hpp>
-#include <torv_meta/optimizer/restorer.hpp>
-#include <torv_meta/optimizer/rotater.hpp>
-#include <torv_meta/optimizer/skipper.hpp>
-#include <torv_meta/optimizer/unroller.hpp>
+
+#include "optimizer/concatenator.hpp"
+#include "optimizer/factorizer.hpp"
+#include "optimizer/lister.hpp"
+#include "optimizer/restorer.hpp"
+#include "optimizer/rotater.hpp"
+#include "optimizer/skipper.hpp"
+#include "optimizer/unroller.hpp"
 
 namespace torv_meta::optimizer {
-
-OptimizedExpr OptimizedExpr::clone() const { return tree::clone_node(*this); }
-
-std::string OptimizedExpr::to_string() const {
-    std::string out;
-    tree::append_text(out, *this);
-    return out;
-}
-
-std::ostream& operator<<(std::ostream& out, const OptimizedExpr& expr) {
-    return out << expr.to_string();
-}
 
 std::optional<const OptimizedExpr*> OptimizedExprTopDownIterator::next() {
     const OptimizedExpr* taken = std::exchange(current_, nullptr);

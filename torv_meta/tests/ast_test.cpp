@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "trees.hpp"
+#include "grammar_trees.hpp"
 
 namespace torv_meta::ast {
 namespace {

@@ -1,14 +1,15 @@
 // The whole grammar front end, from grammar text to optimized rules.
-#include <torv_meta/optimizer.hpp>
-#include <torv_meta/parser.hpp>
-#include <torv_meta/parser/consume_rules.hpp>
-#include <torv_meta/validator.hpp>
+#include <torv_meta/front_end.hpp>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <torv_meta/parser.hpp>
 
 #include "meta_grammar.hpp"
 
@@ -16,23 +17,20 @@ namespace torv_meta {
 namespace {
 
 using parser::grammar::Rule;
+using Stage = FrontEndError::Stage;
 
 // The optimized rules of a grammar by name, in their text form, or the first error's report.
-std::map<std::string, std::string> front_end(const std::string& grammar) {
-    auto pairs = parser::parse(Rule::grammar_rules, grammar);
-    if (pairs.is_err()) return {{"error", pairs.error().format()}};
-    auto names = validator::validate_pairs(pairs.value());
-    if (names.is_err()) return {{"error", names.error().front().format()}};
-    auto rules = parser::consume_rules(std::move(pairs).value());
-    if (rules.is_err()) return {{"error", rules.error().front().format()}};
+std::map<std::string, std::string> optimized_rules(const std::string& grammar) {
+    auto checked = front_end(grammar);
+    if (checked.is_err()) return {{"error", checked.error().errors.front().format()}};
     std::map<std::string, std::string> optimized;
-    for (const optimizer::OptimizedRule& rule : optimizer::optimize(std::move(rules).value()))
+    for (const optimizer::OptimizedRule& rule : checked.value().rules)
         optimized[rule.name] = rule.expr.to_string();
     return optimized;
 }
 
 TEST(FrontEnd, OptimizesItsOwnGrammar) {
-    const auto rules = front_end(meta_grammar_text());
+    const auto rules = optimized_rules(meta_grammar_text());
     ASSERT_EQ(rules.count("error"), 0u) << rules.at("error");
     EXPECT_EQ(rules.size(), 65u);
     // The leading skip of plain text in strings and documentation lines is one search.
@@ -64,9 +62,70 @@ TEST(FrontEnd, DeepAndLongExpressionsPassEveryStage) {
     std::string pushes = "\nd = { ";
     for (std::size_t i = 0; i < levels; ++i) pushes += "PUSH(";
     chain += pushes + "\"z\"" + std::string(levels, ')') + " }";
-    const auto rules = front_end(chain);
+    const auto rules = optimized_rules(chain);
     ASSERT_EQ(rules.count("error"), 0u) << rules.at("error");
     EXPECT_EQ(rules.size(), 4u);
+}
+
+TEST(FrontEnd, HandsOnThePairsTheUsedBuiltinsAndTheRulesInGrammarOrder) {
+    const std::string grammar = "//! A grammar.\nb = { ASCII_DIGIT ~ a ~ EOI }\n"
+                                "/// The letters.\na = { 'a'..'z' | ASCII_DIGIT }\n";
+    auto checked = front_end(grammar);
+    ASSERT_TRUE(checked.is_ok()) << checked.error().message();
+    const CheckedGrammar& result = checked.value();
+    // The top-level pairs, not yet walked, documentation included.
+    std::vector<std::string_view> pairs;
+    for (const auto& pair : torv::Pairs<Rule>(result.pairs))
+        pairs.push_back(parser::grammar::rule_name(pair.as_rule()));
+    EXPECT_EQ(pairs, (std::vector<std::string_view>{"grammar_doc", "grammar_rule", "grammar_rule",
+                                                    "grammar_rule", "EOI"}));
+    // The used built-in names, which point into the grammar text.
+    std::vector<std::string_view> used = result.used_builtins;
+    std::sort(used.begin(), used.end());
+    EXPECT_EQ(used, (std::vector<std::string_view>{"ASCII_DIGIT", "EOI"}));
+    for (const std::string_view name : used) {
+        EXPECT_TRUE(name.data() >= grammar.data() &&
+                    name.data() + name.size() <= grammar.data() + grammar.size());
+    }
+    ASSERT_EQ(result.rules.size(), 2u);
+    EXPECT_EQ(result.rules[0].name, "b");
+    EXPECT_EQ(result.rules[1].name, "a");
+    EXPECT_EQ(result.rules[1].expr.to_string(),
+              R"(Choice(Range("a", "z"), Identifier("ASCII_DIGIT")))");
+}
+
+// Each stage stops the road with its own errors; a later stage's faults are not reported with
+// an earlier stage's.
+TEST(FrontEnd, StopsAtTheFirstStageThatFindsFaults) {
+    struct Case {
+        std::string grammar;
+        Stage stage;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"a = x", Stage::Parse,
+         "error parsing \n --> 1:5\n  |\n1 | a = x\n  |     ^---\n  |\n"
+         "  = expected `{`, `_`, `@`, `$`, or `!`"},
+        {"a = { x ~ \"\"* }\nb = { y }", Stage::Names,
+         "grammar error\n\n"
+         " --> 1:7\n  |\n1 | a = { x ~ \"\"* }\n  |       ^\n  |\n  = rule x is undefined\n\n"
+         " --> 2:7\n  |\n2 | b = { y }\n  |       ^\n  |\n  = rule y is undefined"},
+        {"a = { \"x\"{0} ~ b* }\nb = { \"\"? }", Stage::Rules,
+         "grammar error\n\n"
+         " --> 1:11\n  |\n1 | a = { \"x\"{0} ~ b* }\n  |           ^\n  |\n  = cannot repeat 0 times"},
+        {"a = { b* }\nb = { \"\"? | \"y\" }", Stage::Rules,
+         "grammar error\n\n"
+         " --> 1:7\n  |\n1 | a = { b* }\n  |       ^^\n  |\n"
+         "  = expression inside repetition cannot fail and will repeat infinitely\n\n"
+         " --> 2:7\n  |\n2 | b = { \"\"? | \"y\" }\n  |       ^-^\n  |\n"
+         "  = expression cannot fail; following choices cannot be reached"},
+    };
+    for (const Case& c : cases) {
+        auto checked = front_end(c.grammar);
+        ASSERT_TRUE(checked.is_err()) << c.grammar;
+        EXPECT_EQ(checked.error().stage, c.stage) << c.grammar;
+        EXPECT_EQ(checked.error().message(), c.message) << c.grammar;
+    }
 }
 
 }  // namespace

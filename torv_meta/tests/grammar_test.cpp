@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
+#include <torv_meta/parser/grammar.hpp>
 
-#include "meta_grammar.hpp"
+#include <gtest/gtest.h>
 
 #include <limits>
 #include <string>
@@ -8,7 +8,10 @@
 #include <tuple>
 #include <vector>
 
-#include <torv_meta/parser/grammar.hpp>
+#include <torv/parser_state.hpp>
+
+#include "meta_grammar.hpp"
+#include "parser/grammar_rules.hpp"
 
 namespace {
 

@@ -1,6 +1,4 @@
 #include <torv_meta/optimizer.hpp>
-#include <torv_meta/optimizer/restorer.hpp>
-#include <torv_meta/optimizer/unroller.hpp>
 #include <torv_meta/parser.hpp>
 
 #include <gtest/gtest.h>
@@ -12,7 +10,10 @@
 #include <vector>
 
 #include "expect_panic.hpp"
-#include "trees.hpp"
+#include "grammar_trees.hpp"
+#include "optimizer/restorer.hpp"
+#include "optimizer/unroller.hpp"
+#include "restore_reference.hpp"
 
 namespace torv_meta::optimizer {
 namespace {
@@ -20,6 +21,7 @@ namespace {
 using namespace trees;
 using ast::Rule;
 using ast::RuleType;
+namespace reference = restorer::reference;
 
 // Optimizes `rules` and gives the text of every body, in order.
 template <class... Rules>
@@ -208,18 +210,18 @@ TEST(Restorer, ChildModifiesStateMarksTheRulesItVisits) {
     rules.emplace("e", optimized(opt(id("e"))));
     rules.emplace("f", optimized_sequence(optimized(id("e")), restore(optimized(push(lit("z"))))));
 
-    restorer::RestoreCache cache;
-    EXPECT_TRUE(restorer::child_modifies_state(optimized(id("a")), rules, cache));
-    EXPECT_EQ(cache, (restorer::RestoreCache{{"a", restorer::Mark::KnownTrue},
-                                             {"b", restorer::Mark::KnownTrue}}));
+    reference::RestoreCache cache;
+    EXPECT_TRUE(reference::child_modifies_state(optimized(id("a")), rules, cache));
+    EXPECT_EQ(cache, (reference::RestoreCache{{"a", reference::Mark::KnownTrue},
+                                             {"b", reference::Mark::KnownTrue}}));
     cache.clear();
-    EXPECT_FALSE(restorer::child_modifies_state(optimized(id("f")), rules, cache));
-    EXPECT_EQ(cache, (restorer::RestoreCache{{"e", restorer::Mark::KnownFalse},
-                                             {"f", restorer::Mark::KnownFalse}}));
+    EXPECT_FALSE(reference::child_modifies_state(optimized(id("f")), rules, cache));
+    EXPECT_EQ(cache, (reference::RestoreCache{{"e", reference::Mark::KnownFalse},
+                                             {"f", reference::Mark::KnownFalse}}));
     // Known answers are taken from the cache without looking at the rule again.
-    cache = {{"a", restorer::Mark::KnownFalse}, {"b", restorer::Mark::InProgress}};
-    EXPECT_FALSE(restorer::child_modifies_state(optimized(choice(id("a"), id("b"))), rules, cache));
-    EXPECT_EQ(cache.at("b"), restorer::Mark::KnownFalse);
+    cache = {{"a", reference::Mark::KnownFalse}, {"b", reference::Mark::InProgress}};
+    EXPECT_FALSE(reference::child_modifies_state(optimized(choice(id("a"), id("b"))), rules, cache));
+    EXPECT_EQ(cache.at("b"), reference::Mark::KnownFalse);
 }
 
 TEST(Optimize, HandlesTheLargestUnrolledRepetition) {
@@ -245,6 +247,8 @@ TEST(Optimize, HandlesTheLargestUnrolledRepetition) {
 
 namespace torv_meta::optimizer {
 namespace {
+
+namespace reference = restorer::reference;
 
 // A random body over the rules a to d: references, pushes, DROP, POP and PEEK under choices,
 // optionals, repetitions, sequences and predicates.
@@ -280,7 +284,7 @@ TEST(Restorer, ReachabilityOverTheRulesGivesTheAnswersOfFreshCaches) {
         for (const OptimizedRule& rule : rules) {
             const std::string literal = rule.expr.clone()
                                             .map_bottom_up([&map](OptimizedExpr expr) {
-                                                return restorer::wrap_branching_exprs(std::move(expr), map);
+                                                return reference::wrap_branching_exprs(std::move(expr), map);
                                             })
                                             .to_string();
             const OptimizedRule fast = restorer::restore_on_err(

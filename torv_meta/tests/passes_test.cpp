@@ -1,9 +1,3 @@
-#include <torv_meta/optimizer/concatenator.hpp>
-#include <torv_meta/optimizer/factorizer.hpp>
-#include <torv_meta/optimizer/lister.hpp>
-#include <torv_meta/optimizer/rotater.hpp>
-#include <torv_meta/optimizer/skipper.hpp>
-#include <torv_meta/optimizer/unroller.hpp>
 #include <torv_meta/parser.hpp>
 
 #include <gtest/gtest.h>
@@ -12,7 +6,13 @@
 #include <utility>
 #include <vector>
 
-#include "trees.hpp"
+#include "grammar_trees.hpp"
+#include "optimizer/concatenator.hpp"
+#include "optimizer/factorizer.hpp"
+#include "optimizer/lister.hpp"
+#include "optimizer/rotater.hpp"
+#include "optimizer/skipper.hpp"
+#include "optimizer/unroller.hpp"
 
 namespace torv_meta::optimizer {
 namespace {

@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include <torv/internal/huge_pages.hpp>
 #include <torv/iterators/queueable_token.hpp>
 #include <torv/iterators/token_queue.hpp>
 #include <torv/panic.hpp>
@@ -80,12 +81,6 @@ private:
     std::size_t calls_ = 0;
 };
 
-namespace detail {
-// Asks the system to back the whole 2 MiB pages inside [data, data + bytes) with huge pages,
-// so that filling a large token queue takes a few hundred page faults instead of one per 4 KiB.
-void advise_huge_pages(void* data, std::size_t bytes) noexcept;
-}  // namespace detail
-
 // Whether a parse records its rule attempts (and, with the error detail on, its token
 // attempts) for the report of a failure. Nothing of the record is read when a parse succeeds.
 enum class Attempts : std::uint8_t { Recorded, Unrecorded };
@@ -97,13 +92,22 @@ enum class Attempts : std::uint8_t { Recorded, Unrecorded };
 // templates over the state run on both.
 enum class Bookkeeping : std::uint8_t { AsChosen, None };
 
+// The context of a state that keeps nothing for its parser.
+struct NoContext {};
+
+namespace internal {
+struct ParserStateAccess;
+}  // namespace internal
+
 // The mutable state of one parse over one input text: the position, the token queue, the
 // record of the farthest rule attempts, the match stack and the call counter. Rule functions
 // take it by reference and combine its operations with && and ||; every operation returns
-// whether it matched.
-template <class R, Bookkeeping B = Bookkeeping::AsChosen>
+// whether it matched. `Context` is what a parser keeps of its own for the length of one parse,
+// made with the state and dropped with it.
+template <class R, Bookkeeping B = Bookkeeping::AsChosen, class Context = NoContext>
 class ParserState {
     static constexpr bool lean = B == Bookkeeping::None;
+    friend internal::ParserStateAccess;
 
 public:
     using Token = QueueableToken<R>;
@@ -130,13 +134,6 @@ public:
         if constexpr (lean) return false;
         return records_attempts_;
     }
-    // Whether nothing of the parse can be observed but its outcome and its tokens: no attempt
-    // is recorded and no call limit counts the calls, so a parser may reach the same tokens by
-    // any way it likes.
-    bool only_tokens_observed() const noexcept {
-        if constexpr (lean) return true;
-        return !records_attempts_ && !call_limit_tracker_.depth_and_limit();
-    }
     const std::vector<R>& expected_rules() const noexcept { return expected_rules_; }
     std::vector<R>& expected_rules() noexcept { return expected_rules_; }
     const std::vector<R>& unexpected_rules() const noexcept { return unexpected_rules_; }
@@ -146,6 +143,8 @@ public:
     Stack<SpanOrLiteral>& stack() noexcept { return stack_; }
     const ParseAttempts<R>& parse_attempts() const noexcept { return parse_attempts_; }
     const CallLimitTracker& call_limit_tracker() const noexcept { return call_limit_tracker_; }
+    Context& context() noexcept { return context_; }
+    const Context& context() const noexcept { return context_; }
 
     // Runs `body` as the body of `rule`: queues its Start and End tokens when it matches
     // outside any lookahead and not atomically, and records the attempt for the error report.
@@ -255,16 +254,6 @@ public:
 
     [[nodiscard, gnu::always_inline]] bool skip(std::size_t count) { return position_.skip(count); }
 
-    // Moves on to byte offset `end`, a character boundary at or after the position, over bytes
-    // that the caller has read itself; always matches. Only an offset past the input is
-    // refused, since nothing else could take the position outside it. It records no attempt,
-    // so it is only for parses whose attempts go unobserved (only_tokens_observed()).
-    [[nodiscard, gnu::always_inline]] bool advance_to(std::size_t end) {
-        if (end > position_.input().size()) unreachable();
-        move_to(end);
-        return true;
-    }
-
     // Moves to the nearest occurrence of one of `texts`, or to the end of the input; always
     // succeeds.
     [[nodiscard]] bool skip_until(std::span<const std::string_view> texts) {
@@ -338,7 +327,7 @@ private:
           call_limit_tracker_(settings.call_limit),
           parse_attempts_(recording && settings.error_detail) {
         queue_.reserve(std::min(input.size(), max_reserved_tokens) + 16);
-        detail::advise_huge_pages(queue_.data(), queue_.capacity() * sizeof(Token));
+        internal::advise_huge_pages(queue_.data(), queue_.capacity() * sizeof(Token));
         if (recording) {
             expected_rules_.reserve(16);
             unexpected_rules_.reserve(16);
@@ -434,10 +423,11 @@ private:
     Stack<SpanOrLiteral> stack_;
     CallLimitTracker call_limit_tracker_;
     ParseAttempts<R> parse_attempts_;
+    [[no_unique_address]] Context context_;
 };
 
 // The state of a parse of which only the outcome and the tokens can be observed.
-template <class R>
-using LeanParserState = ParserState<R, Bookkeeping::None>;
+template <class R, class Context = NoContext>
+using LeanParserState = ParserState<R, Bookkeeping::None, Context>;
 
 }  // namespace torv

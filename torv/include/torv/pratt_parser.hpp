@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include <torv/iterators/pair.hpp>
 #include <torv/iterators/pairs.hpp>
 #include <torv/panic.hpp>
 

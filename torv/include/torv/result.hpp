@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -44,6 +46,21 @@ public:
     E& error() & { return std::get<1>(checked(1, "called error() on a value")); }
     const E& error() const& { return std::get<1>(checked(1, "called error() on a value")); }
     E&& error() && { return std::get<1>(std::move(checked(1, "called error() on a value"))); }
+
+    // The value passed through `f`, or the error as it is.
+    template <class F>
+    auto map(F&& f) && -> Result<std::invoke_result_t<F, T&&>, E> {
+        if (is_err()) return Err(std::move(*this).error());
+        return Ok(std::invoke(std::forward<F>(f), std::move(*this).value()));
+    }
+
+    // What `f` makes of the value, a Result with the same error type, or the error as it is.
+    template <class F>
+        requires std::is_constructible_v<std::invoke_result_t<F, T&&>, Err<E>>
+    auto and_then(F&& f) && -> std::invoke_result_t<F, T&&> {
+        if (is_err()) return Err(std::move(*this).error());
+        return std::invoke(std::forward<F>(f), std::move(*this).value());
+    }
 
 private:
     std::variant<T, E>& checked(std::size_t index, const char* message) {

@@ -31,33 +31,35 @@ std::vector<R> sorted_unique(std::vector<R> rules) {
 
 // Runs `parse` (a callable taking `ParserState<R>&`, or any state, and returning whether it
 // matched) over `input`: the top-level pairs of the whole token queue on success, else the
-// error at the farthest rule attempt.
+// error at the farthest rule attempt. Each state it runs on holds a `Context` of its own.
 //
 // The parse first runs without recording its attempts, which a success never reads: on a
 // `LeanParserState<R>` when `parse` takes one too and no call limit is set, else on a state
 // that records nothing. Only when it fails is `parse` run once more, under the same settings,
 // recording them for the report. A callable generic over the state (an `auto&` parameter)
 // must therefore compile for both kinds of state.
-template <class R, class F>
+template <class R, class Context = NoContext, class F>
 Result<Pairs<R>, Error<R>> state(std::string_view input, F&& parse) {
+    using State = ParserState<R, Bookkeeping::AsChosen, Context>;
+    using LeanState = LeanParserState<R, Context>;
     const auto top_level_pairs = [input](auto& parser_state) {
         auto queue = std::make_shared<const iterators::TokenQueue<R>>(parser_state.take_queue());
         const std::size_t length = queue->size();
         return Pairs<R>(Pairs<R>::well_formed, std::move(queue), input, nullptr, 0, length);
     };
     const ParseSettings settings;
-    constexpr bool takes_lean_state = std::is_invocable_r_v<bool, F&, LeanParserState<R>&>;
+    constexpr bool takes_lean_state = std::is_invocable_r_v<bool, F&, LeanState&>;
     if (takes_lean_state && settings.call_limit == 0) {
         if constexpr (takes_lean_state) {
-            LeanParserState<R> parser_state(input);
+            LeanState parser_state(input);
             if (parse(parser_state)) return Ok(top_level_pairs(parser_state));
         }
     } else {
-        ParserState<R> parser_state(input, settings, Attempts::Unrecorded);
+        State parser_state(input, settings, Attempts::Unrecorded);
         if (parse(parser_state)) return Ok(top_level_pairs(parser_state));
     }
 
-    ParserState<R> parser_state(input, settings, Attempts::Recorded);
+    State parser_state(input, settings, Attempts::Recorded);
     // A callable that depends on more than the state may match this time; its match stands.
     if (parse(parser_state)) return Ok(top_level_pairs(parser_state));
     ErrorVariant<R> variant =

@@ -1,12 +1,11 @@
 #pragma once
 
-#include <concepts>
 #include <cstdint>
+#include <memory>
 #include <optional>
-#include <ostream>
 #include <string>
+#include <type_traits>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include <torv_meta/tree.hpp>
@@ -16,9 +15,15 @@ namespace torv_meta::ast {
 // How a rule makes tokens and whether its body skips implicitly; the values are fixed.
 enum class RuleType : std::uint8_t { Normal, Silent, Atomic, CompoundAtomic, NonAtomic };
 
-// A grammar expression: a tree that owns its children, moved from pass to pass and copied only
-// through `clone()`.
-class Expr {
+// A grammar expression: what the rule reader's trees become without their spans, and what the
+// rewrite passes take and give back.
+class Expr
+    : public tree::NodeBase<
+          Expr, tree::Literal, tree::InsensitiveLiteral, tree::Range, tree::Identifier,
+          tree::PeekSlice, tree::PositivePredicate<Expr>, tree::NegativePredicate<Expr>,
+          tree::Sequence<Expr>, tree::Choice<Expr>, tree::Optional<Expr>, tree::Repeat<Expr>,
+          tree::RepeatOnce<Expr>, tree::RepeatExact<Expr>, tree::RepeatMin<Expr>,
+          tree::RepeatMax<Expr>, tree::RepeatMinMax<Expr>, tree::SkipUntil, tree::Push<Expr>> {
 public:
     using Literal = tree::Literal;
     using InsensitiveLiteral = tree::InsensitiveLiteral;
@@ -39,21 +44,7 @@ public:
     using SkipUntil = tree::SkipUntil;
     using Push = tree::Push<Expr>;
 
-    // The kinds in their fixed order: the index of a kind is its number.
-    using Kind =
-        std::variant<Literal, InsensitiveLiteral, Range, Identifier, PeekSlice, PositivePredicate,
-                     NegativePredicate, Sequence, Choice, Optional, Repeat, RepeatOnce, RepeatExact,
-                     RepeatMin, RepeatMax, RepeatMinMax, SkipUntil, Push>;
-
-    template <class K>
-        requires std::constructible_from<Kind, K&&>
-    explicit Expr(K kind) : kind_(std::move(kind)) {}
-
-    Expr(Expr&&) noexcept = default;
-    Expr& operator=(Expr&&) noexcept = default;
-    Expr(const Expr&) = delete;
-    Expr& operator=(const Expr&) = delete;
-    ~Expr() = default;
+    using NodeBase::NodeBase;
 
     static Expr literal(std::string text) { return Expr(Literal{std::move(text)}); }
     static Expr insensitive_literal(std::string text) {
@@ -98,24 +89,6 @@ public:
     }
     static Expr push(Expr inner) { return Expr(Push{boxed(std::move(inner))}); }
 
-    const Kind& kind() const noexcept { return kind_; }
-    Kind& kind() noexcept { return kind_; }
-
-    template <class K>
-    K* get_if() noexcept {
-        return std::get_if<K>(&kind_);
-    }
-    template <class K>
-    const K* get_if() const noexcept {
-        return std::get_if<K>(&kind_);
-    }
-
-    // A deep copy: every string, list and child is copied.
-    Expr clone() const;
-
-    // Structural equality: the same kinds with equal payloads, recursively.
-    friend bool operator==(const Expr& a, const Expr& b);
-
     // Calls `f` (an Expr -> Expr callable kept for the whole walk) on a node, then walks into the
     // children of what `f` gave back; `f` never sees a node that it gave back.
     template <class F>
@@ -131,14 +104,8 @@ public:
         return tree::map_bottom_up<void>(std::move(*this), f);
     }
 
-    // The compact text form, e.g. `Sequence(Literal("a"), Repeat(Identifier("b")))`.
-    std::string to_string() const;
-    friend std::ostream& operator<<(std::ostream& out, const Expr& expr);
-
 private:
     static std::unique_ptr<Expr> boxed(Expr&& expr) { return tree::box<Expr>(std::move(expr)); }
-
-    Kind kind_;
 };
 
 // One grammar rule as the optimizer receives it.

@@ -1,14 +1,11 @@
 #pragma once
 
-#include <concepts>
-#include <cstddef>
 #include <iterator>
 #include <optional>
-#include <ostream>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include <torv/next_iterator.hpp>
@@ -21,7 +18,14 @@ class OptimizedExprTopDownIterator;
 
 // An expression as the code generator receives it: no one-or-more or counted repetitions, and
 // RestoreOnErr around the parts whose failure must roll the match stack back.
-class OptimizedExpr {
+class OptimizedExpr
+    : public tree::NodeBase<OptimizedExpr, tree::Literal, tree::InsensitiveLiteral, tree::Range,
+                            tree::Identifier, tree::PeekSlice,
+                            tree::PositivePredicate<OptimizedExpr>,
+                            tree::NegativePredicate<OptimizedExpr>, tree::Sequence<OptimizedExpr>,
+                            tree::Choice<OptimizedExpr>, tree::Optional<OptimizedExpr>,
+                            tree::Repeat<OptimizedExpr>, tree::SkipUntil, tree::Push<OptimizedExpr>,
+                            tree::RestoreOnErr<OptimizedExpr>> {
 public:
     using Literal = tree::Literal;
     using InsensitiveLiteral = tree::InsensitiveLiteral;
@@ -38,39 +42,7 @@ public:
     using Push = tree::Push<OptimizedExpr>;
     using RestoreOnErr = tree::RestoreOnErr<OptimizedExpr>;
 
-    // The kinds in their fixed order: the index of a kind is its number.
-    using Kind = std::variant<Literal, InsensitiveLiteral, Range, Identifier, PeekSlice,
-                              PositivePredicate, NegativePredicate, Sequence, Choice, Optional,
-                              Repeat, SkipUntil, Push, RestoreOnErr>;
-
-    template <class K>
-        requires std::constructible_from<Kind, K&&>
-    explicit OptimizedExpr(K kind) : kind_(std::move(kind)) {}
-
-    OptimizedExpr(OptimizedExpr&&) noexcept = default;
-    OptimizedExpr& operator=(OptimizedExpr&&) noexcept = default;
-    OptimizedExpr(const OptimizedExpr&) = delete;
-    OptimizedExpr& operator=(const OptimizedExpr&) = delete;
-    ~OptimizedExpr() = default;
-
-    const Kind& kind() const noexcept { return kind_; }
-    Kind& kind() noexcept { return kind_; }
-
-    template <class K>
-    bool is() const noexcept {
-        return std::holds_alternative<K>(kind_);
-    }
-    template <class K>
-    K* get_if() noexcept {
-        return std::get_if<K>(&kind_);
-    }
-    template <class K>
-    const K* get_if() const noexcept {
-        return std::get_if<K>(&kind_);
-    }
-
-    // A deep copy: every string, list and child is copied, left child before right.
-    OptimizedExpr clone() const;
+    using NodeBase::NodeBase;
 
     // Rewrites the children first (lhs before rhs), then calls `f` on the rebuilt node. The walk
     // does not go into a RestoreOnErr: it reaches `f` as it is.
@@ -82,13 +54,6 @@ public:
 
     // The nodes in pre-order; the tree must outlive the walk.
     OptimizedExprTopDownIterator iter_top_down() const;
-
-    // The compact text form, e.g. `Choice(RestoreOnErr(Push(Literal("x"))), Literal("y"))`.
-    std::string to_string() const;
-    friend std::ostream& operator<<(std::ostream& out, const OptimizedExpr& expr);
-
-private:
-    Kind kind_;
 };
 
 // A pre-order walk over a borrowed tree: a node before its children, the whole left subtree

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include <torv/error.hpp>
-#include <torv/iterators/pair.hpp>
 #include <torv/iterators/pairs.hpp>
 #include <torv/position.hpp>
 #include <torv/pratt_parser.hpp>

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -11,10 +13,11 @@
 #include <variant>
 #include <vector>
 
-// The node kinds of the two expression trees (ast::Expr and optimizer::OptimizedExpr) and the
-// generic operations over them. Every kind is a small aggregate whose static `fields(self)` ties
-// its payload in order; a child is owned through std::unique_ptr of the tree's node type. A node
-// type holds a std::variant of its kinds, reachable through `kind()`.
+// The node kinds of the expression trees (ast::Expr, optimizer::OptimizedExpr and the rule
+// reader's ParserNode) and the generic operations over them. Every kind is a small aggregate
+// whose static `fields(self)` ties its payload in order; a child is owned through
+// std::unique_ptr of the tree's node type. A node type holds a std::variant of its kinds,
+// reachable through `kind()`; NodeBase below is that node type's class, written once.
 namespace torv_meta::tree {
 
 struct Literal {
@@ -301,5 +304,61 @@ void append_text(std::string& out, const Node& node) {
         },
         node.kind());
 }
+
+// The class of a tree's node type `Derived`, whose kinds are `Kinds` in their fixed order (the
+// index of a kind is its number): a tree that owns its children, moved from pass to pass and
+// copied only through `clone()`.
+template <class Derived, class... Kinds>
+class NodeBase {
+public:
+    using Kind = std::variant<Kinds...>;
+
+    template <class K>
+        requires std::constructible_from<Kind, K&&>
+    explicit NodeBase(K kind) : kind_(std::move(kind)) {}
+
+    NodeBase(NodeBase&&) noexcept = default;
+    NodeBase& operator=(NodeBase&&) noexcept = default;
+    NodeBase(const NodeBase&) = delete;
+    NodeBase& operator=(const NodeBase&) = delete;
+    ~NodeBase() = default;
+
+    const Kind& kind() const noexcept { return kind_; }
+    Kind& kind() noexcept { return kind_; }
+
+    template <class K>
+    bool is() const noexcept {
+        return std::holds_alternative<K>(kind_);
+    }
+    template <class K>
+    K* get_if() noexcept {
+        return std::get_if<K>(&kind_);
+    }
+    template <class K>
+    const K* get_if() const noexcept {
+        return std::get_if<K>(&kind_);
+    }
+
+    // A deep copy: every string, list and child is copied, left child before right.
+    Derived clone() const { return clone_node(derived()); }
+
+    // Structural equality: the same kinds with equal payloads, recursively.
+    friend bool operator==(const Derived& a, const Derived& b) { return nodes_equal(a, b); }
+
+    // The compact text form, e.g. `Sequence(Literal("a"), Repeat(Identifier("b")))`.
+    std::string to_string() const {
+        std::string out;
+        append_text(out, derived());
+        return out;
+    }
+    friend std::ostream& operator<<(std::ostream& out, const Derived& node) {
+        return out << node.to_string();
+    }
+
+private:
+    const Derived& derived() const noexcept { return static_cast<const Derived&>(*this); }
+
+    Kind kind_;
+};
 
 }  // namespace torv_meta::tree

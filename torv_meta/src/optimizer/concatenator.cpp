@@ -1,4 +1,4 @@
-#include <torv_meta/optimizer/concatenator.hpp>
+#include "concatenator.hpp"
 
 #include <optional>
 #include <utility>

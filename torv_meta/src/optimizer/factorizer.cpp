@@ -1,4 +1,4 @@
-#include <torv_meta/optimizer/factorizer.hpp>
+#include "factorizer.hpp"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include <torv_meta/optimizer/lister.hpp>
+#include "lister.hpp"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include <torv_meta/optimizer/rotater.hpp>
+#include "rotater.hpp"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include <torv_meta/optimizer/skipper.hpp>
+#include "skipper.hpp"
 
 #include <string>
 #include <utility>

@@ -1,4 +1,4 @@
-#include <torv_meta/optimizer/unroller.hpp>
+#include "unroller.hpp"
 
 #include <utility>
 

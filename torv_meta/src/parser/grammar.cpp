@@ -4,139 +4,51 @@
 #include <array>
 #include <concepts>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <utility>
 
-#include <torv/byte_search.hpp>
+#include <torv/internal/byte_search.hpp>
+#include <torv/internal/shortcuts.hpp>
 #include <torv/parser.hpp>
 #include <torv/parser_state.hpp>
 #include <torv/position.hpp>
 #include <torv/state.hpp>
 
+#include "grammar_rules.hpp"
+
 namespace torv_meta::parser::grammar {
 
 std::string_view rule_name(Rule rule) noexcept {
+#define TORV_META_RULE_NAME(name) #name,
     static constexpr std::array<std::string_view, rule_count> names = {
-        "EOI",
-        "grammar_rules",
-        "grammar_rule",
-        "assignment_operator",
-        "opening_brace",
-        "closing_brace",
-        "opening_paren",
-        "closing_paren",
-        "opening_brack",
-        "closing_brack",
-        "modifier",
-        "silent_modifier",
-        "atomic_modifier",
-        "compound_atomic_modifier",
-        "non_atomic_modifier",
-        "tag_id",
-        "node_tag",
-        "expression",
-        "term",
-        "node",
-        "terminal",
-        "prefix_operator",
-        "infix_operator",
-        "postfix_operator",
-        "positive_predicate_operator",
-        "negative_predicate_operator",
-        "sequence_operator",
-        "choice_operator",
-        "optional_operator",
-        "repeat_operator",
-        "repeat_once_operator",
-        "repeat_exact",
-        "repeat_min",
-        "repeat_max",
-        "repeat_min_max",
-        "number",
-        "integer",
-        "comma",
-        "_push",
-        "_push_literal",
-        "peek_slice",
-        "identifier",
-        "alpha",
-        "alpha_num",
-        "string",
-        "insensitive_string",
-        "range",
-        "character",
-        "inner_str",
-        "inner_chr",
-        "escape",
-        "code",
-        "unicode",
-        "hex_digit",
-        "quote",
-        "single_quote",
-        "range_operator",
-        "newline",
-        "WHITESPACE",
-        "line_comment",
-        "block_comment",
-        "COMMENT",
-        "space",
-        "grammar_doc",
-        "line_doc",
-        "inner_doc",
-    };
+        TORV_META_GRAMMAR_RULES(TORV_META_RULE_NAME)};
+#undef TORV_META_RULE_NAME
     return names[static_cast<std::size_t>(rule)];
 }
 
 namespace {
 
 using torv::Atomicity;
-
-// The two constructs that nest by recursion. A parse that nests one of them deeper than
-// max_nesting_depth fails at the level beyond the limit; the place is kept here for
-// TorvParser::parse, which reports it in place of the parse's own result.
-enum class Nested : std::uint8_t { expression, block_comment };
-
-// What a block comment read at one offset gave: where it ended (nothing when it failed), and
-// how many levels of block comments it nested below its own.
-struct CommentOutcome {
-    std::optional<std::size_t> end;
-    std::size_t levels;
-};
-
-struct NestingLimit {
-    std::array<std::size_t, 2> depths{};
-    std::size_t deepest_comment = 0;        // the deepest level of block comments reached
-    std::optional<std::size_t> crossed_at;  // byte offset of the first level too deep
-    Nested crossed_by = Nested::expression;
-    // Block comments that fail to close make the literal program exponential in their
-    // nesting (each outer attempt reads every inner one again), so their outcomes are kept by
-    // start offset. A comment's outcome depends on nothing but its offset; reusing it only
-    // saves combinator calls, so it is done only where they cannot be observed: without a call
-    // limit and without the detailed token record.
-    bool remember_comments = false;
-};
-
-// Trivially made and destroyed, so that reaching it costs no call on a thread's first use.
-constinit thread_local NestingLimit nesting;
-// The kept outcomes of block comments, by start offset.
-thread_local std::unordered_map<std::size_t, CommentOutcome> kept_comments;
+using torv::internal::advance_to;
 
 // Runs `body` one level deeper; the level begins at byte offset `start`. Once the limit has
-// been crossed, every level fails at once, so that the parse unwinds without descending again.
+// been crossed, every level fails at once, so that the parse unwinds without descending again;
+// TorvParser::parse reports the place in place of the parse's own result.
 template <class State, class F>
 bool nested(Nested kind, std::size_t start, State& state, F&& body) {
-    std::size_t& depth = nesting.depths[static_cast<std::size_t>(kind)];
-    if (nesting.crossed_at) return false;
+    ParseContext& context = state.context();
+    std::size_t& depth = context.depths[static_cast<std::size_t>(kind)];
+    if (context.crossed_at) return false;
     if (depth == max_nesting_depth) {
-        nesting.crossed_at = start;
-        nesting.crossed_by = kind;
+        context.crossed_at = start;
+        context.crossed_by = kind;
         return false;
     }
     ++depth;
     if (kind == Nested::block_comment)
-        nesting.deepest_comment = std::max(nesting.deepest_comment, depth);
+        context.deepest_comment = std::max(context.deepest_comment, depth);
     const bool matched = body(state);
     --depth;
     return matched;
@@ -154,17 +66,40 @@ std::string nesting_message(Nested kind) {
 // in full everywhere else so that the record and the count stay exact.
 template <class State>
 [[gnu::always_inline]] inline bool unobserved(const State& state) {
-    return state.only_tokens_observed();
+    return torv::internal::only_tokens_observed(state);
 }
 
-using torv::bytes::Stop;
+// Whether the combinator calls of a parse go unobserved: no call limit counts them and no
+// detailed record notes the literals they try. Reading a block comment again in fewer calls
+// changes nothing else, so there its outcome may be kept.
+template <class State>
+[[gnu::always_inline]] inline bool calls_unobserved(const State& state) {
+    return !state.parse_attempts().enabled && !state.call_limit_tracker().depth_and_limit();
+}
+
+// The one form of a rule with a shortcut: `program` is the rule as its grammar reads it, and
+// `shortcut` runs in its place where nothing but the tokens is observed (and, for a shortcut
+// that skips nothing between its items, only where the parse is atomic). A shortcut ends
+// where the program ends, with the same tokens. (A rule written `may_begin(...) && program`
+// takes no shortcut: there the program is only left out where it cannot match.)
+enum class Holds : std::uint8_t { always, when_atomic };
+
+template <Holds holds = Holds::always, class State, class Program, class Shortcut>
+[[gnu::always_inline]] inline bool with_shortcut(State& state, Program&& program,
+                                                 Shortcut&& shortcut) {
+    if (unobserved(state) && (holds == Holds::always || state.atomicity() == Atomicity::Atomic))
+        return shortcut(state);
+    return program(state);
+}
+
+using torv::internal::bytes::Stop;
 
 // The offset of the first byte from `at` on where a search over `set` stops, or the end.
 template <Stop stop, char... set>
 [[gnu::always_inline]] inline std::size_t scan(std::string_view input, std::size_t at) {
     const char* const end = input.data() + input.size();
-    return static_cast<std::size_t>(torv::bytes::find<stop>(input.data() + at, end, set...) -
-                                    input.data());
+    return static_cast<std::size_t>(
+        torv::internal::bytes::find<stop>(input.data() + at, end, set...) - input.data());
 }
 
 // Where nothing is observed, `skip_until` of texts that each begin with one of the bytes
@@ -177,7 +112,7 @@ bool skip_to(State& state, BeginsText begins_text) {
     while ((at = scan<Stop::at_member, firsts...>(input, at)) < input.size() &&
            !begins_text(input, at))
         ++at;
-    return state.advance_to(at);
+    return advance_to(state, at);
 }
 
 // The same for `skip_until({"\n", "\r\n"})`.
@@ -227,15 +162,60 @@ namespace hidden {
 
 namespace {
 
-// The combinator calls of a skip where neither whitespace nor a comment begins: the outer
-// sequence, the repeat of WHITESPACE and its one try, the repeat of comments, the sequence
-// around COMMENT, COMMENT, and the sequences of block_comment and line_comment.
-constexpr std::size_t empty_skip_calls = 8;
-
 // Whether a skip may match something that begins with `c`: whitespace or a comment.
 constexpr auto may_begin_skip = [](unsigned char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '/';
 };
+
+// `WHITESPACE*` where nothing is observed: " ", "\t", "\n" or "\r\n", each a character of its
+// own, read in one step.
+template <class State>
+bool skip_whitespace(State& state) {
+    const std::string_view input = state.position().input();
+    std::size_t pos = state.position().pos();
+    while ((pos = scan<Stop::at_other, ' ', '\t', '\n'>(input, pos)) + 1 < input.size() &&
+           input[pos] == '\r' && input[pos + 1] == '\n')
+        pos += 2;
+    return advance_to(state, pos);
+}
+
+// The implicit skip between the items of non-atomic rules:
+// `WHITESPACE* ~ (COMMENT ~ WHITESPACE*)*`.
+template <class State>
+bool skip_in_full(State& state) {
+    return with_shortcut(
+        state,
+        [](auto& s) {
+            return s.sequence([](auto& t) {
+                return t.repeat(visible::WHITESPACE<State>) && t.repeat([](auto& u) {
+                    return u.sequence([](auto& v) {
+                        return visible::COMMENT(v) && v.repeat(visible::WHITESPACE<State>);
+                    });
+                });
+            });
+        },
+        // A COMMENT that fails moves nothing, so the sequences around it undo nothing.
+        [](auto& s) {
+            do {
+                static_cast<void>(skip_whitespace(s));
+            } while (may_begin(s, firsts::comment_or_doc) && visible::COMMENT(s));
+            return true;
+        });
+}
+
+// The combinator calls of the skip's program where neither whitespace nor a comment begins,
+// counted once by running it so on a state that counts its calls.
+std::size_t empty_skip_calls() {
+    static const std::size_t calls = [] {
+        State counting("",
+                       torv::ParseSettings{.call_limit = std::numeric_limits<std::size_t>::max(),
+                                           .error_detail = false},
+                       torv::Attempts::Unrecorded);
+        static_cast<void>(skip_in_full(counting));
+        return counting.call_limit_tracker().depth_and_limit()->first;
+    }();
+    return calls;
+}
 
 // Counts the calls of a skip that can match nothing here, and says whether it did. It leaves
 // the skip to run in full where something may begin, where the call limit would be reached
@@ -249,40 +229,10 @@ template <class State>
     if (unobserved(state)) return true;
     if (state.parse_attempts().enabled) return false;
     const auto calls = state.call_limit_tracker().depth_and_limit();
-    if (calls && calls->second - calls->first < empty_skip_calls) return false;
-    for (std::size_t i = 0; i < empty_skip_calls; ++i)
-        static_cast<void>(state.inc_call_check_limit());
+    const std::size_t skip_calls = empty_skip_calls();
+    if (calls && calls->second - calls->first < skip_calls) return false;
+    for (std::size_t i = 0; i < skip_calls; ++i) static_cast<void>(state.inc_call_check_limit());
     return true;
-}
-
-// `WHITESPACE*` where nothing is observed: " ", "\t", "\n" or "\r\n", each a character of its
-// own, read in one step.
-template <class State>
-bool skip_whitespace(State& state) {
-    const std::string_view input = state.position().input();
-    std::size_t pos = state.position().pos();
-    while ((pos = scan<Stop::at_other, ' ', '\t', '\n'>(input, pos)) + 1 < input.size() &&
-           input[pos] == '\r' && input[pos + 1] == '\n')
-        pos += 2;
-    return state.advance_to(pos);
-}
-
-template <class State>
-bool skip_in_full(State& state) {
-    if (unobserved(state)) {
-        // A COMMENT that fails moves nothing, so the sequences around it undo nothing.
-        do {
-            static_cast<void>(skip_whitespace(state));
-        } while (may_begin(state, firsts::comment_or_doc) && visible::COMMENT(state));
-        return true;
-    }
-    return state.sequence([](auto& s) {
-        return s.repeat(visible::WHITESPACE<State>) && s.repeat([](auto& t) {
-            return t.sequence([](auto& u) {
-                return visible::COMMENT(u) && u.repeat(visible::WHITESPACE<State>);
-            });
-        });
-    });
 }
 
 // Where nothing is observed, a skip of the one space that stands before what no skip begins
@@ -337,7 +287,7 @@ std::size_t end_of_run(std::string_view input, std::size_t at, Continues continu
 template <class State, std::predicate<unsigned char> Continues>
 bool skip_while(State& state, Continues continues) {
     const std::string_view input = state.position().input();
-    return state.advance_to(end_of_run(input, state.position().pos(), continues));
+    return advance_to(state, end_of_run(input, state.position().pos(), continues));
 }
 
 // `e*` inside a non-atomic rule: the implicit skip runs before each repetition after the
@@ -435,20 +385,26 @@ bool non_atomic_modifier(State& state) { return symbol(state, Rule::non_atomic_m
 template <class State>
 bool tag_id(State& state) {
     return may_begin(state, firsts::tag) && state.rule(Rule::tag_id, [](auto& s) {
-        // Where nothing is observed the "#" has been seen; the rest is a run of ASCII bytes.
-        if (unobserved(s)) {
-            const std::string_view input = s.position().input();
-            const std::size_t next = s.position().pos() + 1;
-            return next < input.size() &&
-                   begins_identifier(static_cast<unsigned char>(input[next])) && s.skip(1) &&
-                   skip_while(s, continues_identifier);
-        }
-        return s.atomic(Atomicity::Atomic, [](auto& t) {
-            return t.sequence([](auto& u) {
-                return u.match_string("#") && (u.match_string("_") || alpha(u)) &&
-                       u.repeat([](auto& v) { return v.match_string("_") || alpha_num(v); });
+        return with_shortcut(
+            s,
+            [](auto& t) {
+                return t.atomic(Atomicity::Atomic, [](auto& u) {
+                    return u.sequence([](auto& v) {
+                        return v.match_string("#") && (v.match_string("_") || alpha(v)) &&
+                               v.repeat([](auto& w) {
+                                   return w.match_string("_") || alpha_num(w);
+                               });
+                    });
+                });
+            },
+            // The "#" has been seen; the rest is a run of ASCII bytes.
+            [](auto& t) {
+                const std::string_view input = t.position().input();
+                const std::size_t next = t.position().pos() + 1;
+                return next < input.size() &&
+                       begins_identifier(static_cast<unsigned char>(input[next])) && t.skip(1) &&
+                       skip_while(t, continues_identifier);
             });
-        });
     });
 }
 
@@ -538,21 +494,27 @@ BraceForm likely_brace_form(std::string_view input, std::size_t at) {
     return at_byte(at, '}') ? BraceForm::min : BraceForm::min_max;
 }
 
-// The four brace forms match disjoint texts, so that at most one of them matches here and the
-// order in which they are tried changes nothing but the attempts made on the way. Where those
-// go unobserved, the form that the text points to is tried first.
+// `repeat_exact | repeat_min | repeat_max | repeat_min_max` of postfix_operator.
 template <class State>
 bool repeat_braces(State& state) {
-    constexpr bool (*forms[])(State&) = {repeat_exact<State>, repeat_min<State>,
-                                         repeat_max<State>, repeat_min_max<State>};
-    const std::size_t first =
-        unobserved(state) ? static_cast<std::size_t>(likely_brace_form(
-                                state.position().input(), state.position().pos()))
-                          : 0;
-    if (forms[first](state)) return true;
-    for (std::size_t form = 0; form < std::size(forms); ++form)
-        if (form != first && forms[form](state)) return true;
-    return false;
+    return with_shortcut(
+        state,
+        [](auto& s) {
+            return repeat_exact(s) || repeat_min(s) || repeat_max(s) || repeat_min_max(s);
+        },
+        // The four forms match disjoint texts, so that at most one of them matches here and
+        // the order in which they are tried changes nothing but the attempts made on the way:
+        // the form that the text points to is tried first.
+        [](auto& s) {
+            constexpr bool (*forms[])(State&) = {repeat_exact<State>, repeat_min<State>,
+                                                 repeat_max<State>, repeat_min_max<State>};
+            const auto first = static_cast<std::size_t>(
+                likely_brace_form(s.position().input(), s.position().pos()));
+            if (forms[first](s)) return true;
+            for (std::size_t form = 0; form < std::size(forms); ++form)
+                if (form != first && forms[form](s)) return true;
+            return false;
+        });
 }
 
 }  // namespace
@@ -625,13 +587,18 @@ bool repeat_min_max(State& state) {
 template <class State>
 bool number(State& state) {
     return may_begin(state, is_digit) && state.rule(Rule::number, [](auto& s) {
-        if (unobserved(s)) return skip_while(s, is_digit);  // the first digit has been seen
-        return s.atomic(Atomicity::Atomic, [](auto& t) {
-            return t.sequence([](auto& u) {
-                return u.match_range(U'0', U'9') &&
-                       u.repeat([](auto& v) { return v.match_range(U'0', U'9'); });
-            });
-        });
+        return with_shortcut(
+            s,
+            [](auto& t) {
+                return t.atomic(Atomicity::Atomic, [](auto& u) {
+                    return u.sequence([](auto& v) {
+                        return v.match_range(U'0', U'9') &&
+                               v.repeat([](auto& w) { return w.match_range(U'0', U'9'); });
+                    });
+                });
+            },
+            // The first digit has been seen.
+            [](auto& t) { return skip_while(t, is_digit); });
     });
 }
 
@@ -686,19 +653,25 @@ bool peek_slice(State& state) {
 template <class State>
 bool identifier(State& state) {
     return may_begin(state, begins_identifier) && state.rule(Rule::identifier, [](auto& s) {
-        // Where nothing is observed its first byte has been seen; the rest is a run of ASCII
-        // bytes, unless the text is a PUSH.
-        if (unobserved(s)) {
-            torv::Position at = s.position();
-            return !at.match_string("PUSH") && skip_while(s, continues_identifier);
-        }
-        return s.atomic(Atomicity::Atomic, [](auto& t) {
-            return t.sequence([](auto& u) {
-                return u.lookahead(false, [](auto& v) { return v.match_string("PUSH"); }) &&
-                       (u.match_string("_") || alpha(u)) &&
-                       u.repeat([](auto& v) { return v.match_string("_") || alpha_num(v); });
+        return with_shortcut(
+            s,
+            [](auto& t) {
+                return t.atomic(Atomicity::Atomic, [](auto& u) {
+                    return u.sequence([](auto& v) {
+                        return v.lookahead(false,
+                                           [](auto& w) { return w.match_string("PUSH"); }) &&
+                               (v.match_string("_") || alpha(v)) && v.repeat([](auto& w) {
+                                   return w.match_string("_") || alpha_num(w);
+                               });
+                    });
+                });
+            },
+            // The first byte has been seen; the rest is a run of ASCII bytes, unless the text
+            // is a PUSH.
+            [](auto& t) {
+                torv::Position at = t.position();
+                return !at.match_string("PUSH") && skip_while(t, continues_identifier);
             });
-        });
     });
 }
 
@@ -791,22 +764,25 @@ std::size_t escape_length(std::string_view input, std::size_t at) {
 template <class State>
 bool inner_str(State& state) {
     return state.rule(Rule::inner_str, [](auto& s) {
-        // Under Atomic the escapes make no tokens, so where nothing is observed each is read
-        // in one step.
-        if (unobserved(s)) {
-            const std::string_view input = s.position().input();
-            std::size_t at = scan<Stop::at_member, '"', '\\'>(input, s.position().pos());
-            while (const std::size_t length = escape_length(input, at))
-                at = scan<Stop::at_member, '"', '\\'>(input, at + length);
-            return s.advance_to(at);
-        }
-        return s.atomic(Atomicity::Atomic, [](auto& t) {
-            return t.sequence([](auto& u) {
-                return u.skip_until({"\"", "\\"}) && u.repeat([](auto& v) {
-                           return escape(v) && v.skip_until({"\"", "\\"});
-                       });
+        return with_shortcut(
+            s,
+            [](auto& t) {
+                return t.atomic(Atomicity::Atomic, [](auto& u) {
+                    return u.sequence([](auto& v) {
+                        return v.skip_until({"\"", "\\"}) && v.repeat([](auto& w) {
+                                   return escape(w) && w.skip_until({"\"", "\\"});
+                               });
+                    });
+                });
+            },
+            // Under Atomic the escapes make no tokens, so each is read in one step.
+            [](auto& t) {
+                const std::string_view input = t.position().input();
+                std::size_t at = scan<Stop::at_member, '"', '\\'>(input, t.position().pos());
+                while (const std::size_t length = escape_length(input, at))
+                    at = scan<Stop::at_member, '"', '\\'>(input, at + length);
+                return advance_to(t, at);
             });
-        });
     });
 }
 
@@ -820,18 +796,23 @@ bool inner_chr(State& state) {
 template <class State>
 bool escape(State& state) {
     return may_begin(state, "\\") && state.rule(Rule::escape, [](auto& s) {
-        if (unobserved(s)) {
-            const std::size_t length = escape_length(s.position().input(), s.position().pos());
-            return length != 0 && s.advance_to(s.position().pos() + length);
-        }
-        return s.atomic(Atomicity::Atomic, [](auto& t) {
-            return t.sequence([](auto& u) {
-                return u.match_string("\\") &&
-                       (u.match_string("\"") || u.match_string("\\") || u.match_string("r") ||
-                        u.match_string("n") || u.match_string("t") || u.match_string("0") ||
-                        u.match_string("'") || code(u) || unicode(u));
+        return with_shortcut(
+            s,
+            [](auto& t) {
+                return t.atomic(Atomicity::Atomic, [](auto& u) {
+                    return u.sequence([](auto& v) {
+                        return v.match_string("\\") &&
+                               (v.match_string("\"") || v.match_string("\\") ||
+                                v.match_string("r") || v.match_string("n") || v.match_string("t") ||
+                                v.match_string("0") || v.match_string("'") || code(v) ||
+                                unicode(v));
+                    });
+                });
+            },
+            [](auto& t) {
+                const std::size_t length = escape_length(t.position().input(), t.position().pos());
+                return length != 0 && advance_to(t, t.position().pos() + length);
             });
-        });
     });
 }
 
@@ -882,15 +863,21 @@ bool newline(State& state) { return state.match_string("\n") || state.match_stri
 
 namespace {
 
-// `(!newline ~ ANY)*` of a line comment. Under Atomic, where it skips nothing between its
-// characters, it reaches the first "\n" or "\r\n".
+// `(!newline ~ ANY)*` of a line comment.
 template <class State>
 bool line_comment_text(State& state) {
-    if (unobserved(state) && state.atomicity() == Atomicity::Atomic) return skip_to_line_end(state);
-    return repeat_skipping(state, [](auto& t) {
-        return t.sequence(
-            [](auto& u) { return u.lookahead(false, newline<State>) && skip(u) && ANY(u); });
-    });
+    return with_shortcut<Holds::when_atomic>(
+        state,
+        [](auto& s) {
+            return repeat_skipping(s, [](auto& t) {
+                return t.sequence([](auto& u) {
+                    return u.lookahead(false, newline<State>) && skip(u) && ANY(u);
+                });
+            });
+        },
+        // Under Atomic, where it skips nothing between its characters, it reaches the first
+        // "\n" or "\r\n".
+        [](auto& s) { return skip_to_line_end(s); });
 }
 
 }  // namespace
@@ -913,69 +900,79 @@ bool line_comment(State& state) {
 
 namespace {
 
-// `(block_comment | !"*/" ~ ANY)*` of a block comment. Under Atomic, where it skips nothing
-// between its characters, every character up to the next "/*" or "*/" is one ANY.
+// `(block_comment | !"*/" ~ ANY)*` of a block comment.
 template <class State>
 bool block_comment_text(State& state) {
-    if (!unobserved(state) || state.atomicity() != Atomicity::Atomic) {
-        return repeat_skipping(state, [](auto& u) {
-            return block_comment(u) || u.sequence([](auto& v) {
-                       return v.lookahead(false, [](auto& w) { return w.match_string("*/"); }) &&
-                              skip(v) && ANY(v);
-                   });
+    return with_shortcut<Holds::when_atomic>(
+        state,
+        [](auto& s) {
+            return repeat_skipping(s, [](auto& t) {
+                return block_comment(t) || t.sequence([](auto& u) {
+                           return u.lookahead(false,
+                                              [](auto& v) { return v.match_string("*/"); }) &&
+                                  skip(u) && ANY(u);
+                       });
+            });
+        },
+        // Under Atomic, where it skips nothing between its characters, every character up to
+        // the next "/*" or "*/" is one ANY.
+        [](auto& s) {
+            while (true) {
+                static_cast<void>(skip_to<'/', '*'>(s, [](std::string_view input, std::size_t at) {
+                    return at + 1 < input.size() && input[at + 1] == (input[at] == '/' ? '*' : '/');
+                }));
+                if (block_comment(s)) continue;
+                // Here the comment closes, the input ends, or a "/*" did not open a comment and
+                // its "/" is one ANY.
+                torv::Position at = s.position();
+                if (at.at_end() || at.match_string("*/")) return true;
+                static_cast<void>(s.skip(1));
+            }
         });
-    }
-    while (true) {
-        static_cast<void>(skip_to<'/', '*'>(state, [](std::string_view input, std::size_t at) {
-            return at + 1 < input.size() && input[at + 1] == (input[at] == '/' ? '*' : '/');
-        }));
-        if (block_comment(state)) continue;
-        // Here the comment closes, the input ends, or a "/*" did not open a comment and its
-        // "/" is one ANY.
-        torv::Position at = state.position();
-        if (at.at_end() || at.match_string("*/")) return true;
-        static_cast<void>(state.skip(1));
-    }
 }
 
-// The block comment as its rule reads it.
-template <class State>
-bool read_block_comment(State& state) {
-    return state.sequence([](auto& s) {
-        const std::size_t start = s.position().pos();
-        return s.match_string("/*") && nested(Nested::block_comment, start, s, [](auto& t) {
-                   return skip(t) && block_comment_text(t) && skip(t) && t.match_string("*/");
-               });
-    });
+// A block comment read by `read`, its program, or, where the combinator calls go unobserved,
+// the outcome kept from an earlier reading at the same offset. Where no "/*" begins, the
+// reading fails at once and there is nothing worth keeping. A comment outside any other is
+// read again only when a skip around it is, a few times at most; one inside another is read
+// again for each attempt of the outer one.
+template <class State, class Read>
+bool keeping_outcome(State& state, Read&& read) {
+    ParseContext& context = state.context();
+    const std::size_t start = state.position().pos();
+    const std::size_t depth = context.depths[static_cast<std::size_t>(Nested::block_comment)];
+    if (torv::Position at = state.position();
+        !calls_unobserved(state) || depth == 0 || !at.match_string("/*"))
+        return read(state);
+    // A kept outcome holds at any depth from which its own levels stay within the limit.
+    if (const auto kept = context.kept_comments.find(start);
+        kept != context.kept_comments.end() && depth + kept->second.levels <= max_nesting_depth) {
+        const std::optional<std::size_t> end = kept->second.end;
+        return end && state.match_string(state.position().input().substr(start, *end - start));
+    }
+    const std::size_t deepest = std::exchange(context.deepest_comment, depth);
+    const bool matched = read(state);
+    if (!context.crossed_at) {
+        context.kept_comments[start] = CommentOutcome{
+            matched ? std::optional(state.position().pos()) : std::nullopt,
+            context.deepest_comment - depth};
+    }
+    context.deepest_comment = std::max(deepest, context.deepest_comment);
+    return matched;
 }
 
 }  // namespace
 
 template <class State>
 bool block_comment(State& state) {
-    const std::size_t start = state.position().pos();
-    const std::size_t depth = nesting.depths[static_cast<std::size_t>(Nested::block_comment)];
-    // Where no "/*" begins, the reading fails at once and there is nothing worth keeping. A
-    // comment outside any other is read again only when a skip around it is, a few times at
-    // most; one inside another is read again for each attempt of the outer one.
-    if (torv::Position at = state.position();
-        !nesting.remember_comments || depth == 0 || !at.match_string("/*"))
-        return read_block_comment(state);
-    // A kept outcome holds at any depth from which its own levels stay within the limit.
-    if (const auto kept = kept_comments.find(start);
-        kept != kept_comments.end() && depth + kept->second.levels <= max_nesting_depth) {
-        const std::optional<std::size_t> end = kept->second.end;
-        return end && state.match_string(state.position().input().substr(start, *end - start));
-    }
-    const std::size_t deepest = std::exchange(nesting.deepest_comment, depth);
-    const bool matched = read_block_comment(state);
-    if (!nesting.crossed_at) {
-        kept_comments[start] = CommentOutcome{
-            matched ? std::optional(state.position().pos()) : std::nullopt,
-            nesting.deepest_comment - depth};
-    }
-    nesting.deepest_comment = std::max(deepest, nesting.deepest_comment);
-    return matched;
+    return keeping_outcome(state, [](auto& s) {
+        return s.sequence([](auto& t) {
+            const std::size_t start = t.position().pos();
+            return t.match_string("/*") && nested(Nested::block_comment, start, t, [](auto& u) {
+                       return skip(u) && block_comment_text(u) && skip(u) && u.match_string("*/");
+                   });
+        });
+    });
 }
 
 template <class State>
@@ -1014,9 +1011,14 @@ bool line_doc(State& state) {
 template <class State>
 bool inner_doc(State& state) {
     return state.rule(Rule::inner_doc, [](auto& s) {
-        // Under Atomic the skip makes no tokens.
-        if (unobserved(s)) return skip_to_line_end(s);
-        return s.atomic(Atomicity::Atomic, [](auto& t) { return t.skip_until({"\n", "\r\n"}); });
+        return with_shortcut(
+            s,
+            [](auto& t) {
+                return t.atomic(Atomicity::Atomic,
+                                [](auto& u) { return u.skip_until({"\n", "\r\n"}); });
+            },
+            // Under Atomic the skip makes no tokens.
+            [](auto& t) { return skip_to_line_end(t); });
     });
 }
 
@@ -1029,156 +1031,28 @@ bool SOI(State& state) { return state.start_of_input(); }
 
 }  // namespace visible
 
-// The rule functions of the header, for both states.
-#define TORV_META_RULE_FUNCTION(name) \
-    template bool name<State>(State&);  \
+// The rule functions of grammar_rules.hpp, for both states.
+#define TORV_META_RULE_FUNCTION(name)   \
+    template bool name<State>(State&); \
     template bool name<LeanState>(LeanState&);
+#define TORV_META_VISIBLE_RULE_FUNCTION(name) TORV_META_RULE_FUNCTION(visible::name)
 
 TORV_META_RULE_FUNCTION(hidden::skip)
-TORV_META_RULE_FUNCTION(visible::grammar_rules)
-TORV_META_RULE_FUNCTION(visible::grammar_rule)
-TORV_META_RULE_FUNCTION(visible::assignment_operator)
-TORV_META_RULE_FUNCTION(visible::opening_brace)
-TORV_META_RULE_FUNCTION(visible::closing_brace)
-TORV_META_RULE_FUNCTION(visible::opening_paren)
-TORV_META_RULE_FUNCTION(visible::closing_paren)
-TORV_META_RULE_FUNCTION(visible::opening_brack)
-TORV_META_RULE_FUNCTION(visible::closing_brack)
-TORV_META_RULE_FUNCTION(visible::modifier)
-TORV_META_RULE_FUNCTION(visible::silent_modifier)
-TORV_META_RULE_FUNCTION(visible::atomic_modifier)
-TORV_META_RULE_FUNCTION(visible::compound_atomic_modifier)
-TORV_META_RULE_FUNCTION(visible::non_atomic_modifier)
-TORV_META_RULE_FUNCTION(visible::tag_id)
-TORV_META_RULE_FUNCTION(visible::node_tag)
-TORV_META_RULE_FUNCTION(visible::expression)
-TORV_META_RULE_FUNCTION(visible::term)
-TORV_META_RULE_FUNCTION(visible::node)
-TORV_META_RULE_FUNCTION(visible::terminal)
-TORV_META_RULE_FUNCTION(visible::prefix_operator)
-TORV_META_RULE_FUNCTION(visible::infix_operator)
-TORV_META_RULE_FUNCTION(visible::postfix_operator)
-TORV_META_RULE_FUNCTION(visible::positive_predicate_operator)
-TORV_META_RULE_FUNCTION(visible::negative_predicate_operator)
-TORV_META_RULE_FUNCTION(visible::sequence_operator)
-TORV_META_RULE_FUNCTION(visible::choice_operator)
-TORV_META_RULE_FUNCTION(visible::optional_operator)
-TORV_META_RULE_FUNCTION(visible::repeat_operator)
-TORV_META_RULE_FUNCTION(visible::repeat_once_operator)
-TORV_META_RULE_FUNCTION(visible::repeat_exact)
-TORV_META_RULE_FUNCTION(visible::repeat_min)
-TORV_META_RULE_FUNCTION(visible::repeat_max)
-TORV_META_RULE_FUNCTION(visible::repeat_min_max)
-TORV_META_RULE_FUNCTION(visible::number)
-TORV_META_RULE_FUNCTION(visible::integer)
-TORV_META_RULE_FUNCTION(visible::comma)
-TORV_META_RULE_FUNCTION(visible::_push)
-TORV_META_RULE_FUNCTION(visible::_push_literal)
-TORV_META_RULE_FUNCTION(visible::peek_slice)
-TORV_META_RULE_FUNCTION(visible::identifier)
-TORV_META_RULE_FUNCTION(visible::alpha)
-TORV_META_RULE_FUNCTION(visible::alpha_num)
-TORV_META_RULE_FUNCTION(visible::string)
-TORV_META_RULE_FUNCTION(visible::insensitive_string)
-TORV_META_RULE_FUNCTION(visible::range)
-TORV_META_RULE_FUNCTION(visible::character)
-TORV_META_RULE_FUNCTION(visible::inner_str)
-TORV_META_RULE_FUNCTION(visible::inner_chr)
-TORV_META_RULE_FUNCTION(visible::escape)
-TORV_META_RULE_FUNCTION(visible::code)
-TORV_META_RULE_FUNCTION(visible::unicode)
-TORV_META_RULE_FUNCTION(visible::hex_digit)
-TORV_META_RULE_FUNCTION(visible::quote)
-TORV_META_RULE_FUNCTION(visible::single_quote)
-TORV_META_RULE_FUNCTION(visible::range_operator)
-TORV_META_RULE_FUNCTION(visible::newline)
-TORV_META_RULE_FUNCTION(visible::WHITESPACE)
-TORV_META_RULE_FUNCTION(visible::line_comment)
-TORV_META_RULE_FUNCTION(visible::block_comment)
-TORV_META_RULE_FUNCTION(visible::COMMENT)
-TORV_META_RULE_FUNCTION(visible::space)
-TORV_META_RULE_FUNCTION(visible::grammar_doc)
-TORV_META_RULE_FUNCTION(visible::line_doc)
-TORV_META_RULE_FUNCTION(visible::inner_doc)
-TORV_META_RULE_FUNCTION(visible::ANY)
-TORV_META_RULE_FUNCTION(visible::EOI)
-TORV_META_RULE_FUNCTION(visible::SOI)
+TORV_META_GRAMMAR_RULES(TORV_META_VISIBLE_RULE_FUNCTION)
+TORV_META_VISIBLE_RULE_FUNCTION(ANY)
+TORV_META_VISIBLE_RULE_FUNCTION(SOI)
 
+#undef TORV_META_VISIBLE_RULE_FUNCTION
 #undef TORV_META_RULE_FUNCTION
 
 namespace {
 
 template <class State>
 bool dispatch(Rule rule, State& state) {
-    using namespace visible;
-    switch (rule) {
-        case Rule::EOI: return EOI(state);
-        case Rule::grammar_rules: return grammar_rules(state);
-        case Rule::grammar_rule: return grammar_rule(state);
-        case Rule::assignment_operator: return assignment_operator(state);
-        case Rule::opening_brace: return opening_brace(state);
-        case Rule::closing_brace: return closing_brace(state);
-        case Rule::opening_paren: return opening_paren(state);
-        case Rule::closing_paren: return closing_paren(state);
-        case Rule::opening_brack: return opening_brack(state);
-        case Rule::closing_brack: return closing_brack(state);
-        case Rule::modifier: return modifier(state);
-        case Rule::silent_modifier: return silent_modifier(state);
-        case Rule::atomic_modifier: return atomic_modifier(state);
-        case Rule::compound_atomic_modifier: return compound_atomic_modifier(state);
-        case Rule::non_atomic_modifier: return non_atomic_modifier(state);
-        case Rule::tag_id: return tag_id(state);
-        case Rule::node_tag: return node_tag(state);
-        case Rule::expression: return expression(state);
-        case Rule::term: return term(state);
-        case Rule::node: return node(state);
-        case Rule::terminal: return terminal(state);
-        case Rule::prefix_operator: return prefix_operator(state);
-        case Rule::infix_operator: return infix_operator(state);
-        case Rule::postfix_operator: return postfix_operator(state);
-        case Rule::positive_predicate_operator: return positive_predicate_operator(state);
-        case Rule::negative_predicate_operator: return negative_predicate_operator(state);
-        case Rule::sequence_operator: return sequence_operator(state);
-        case Rule::choice_operator: return choice_operator(state);
-        case Rule::optional_operator: return optional_operator(state);
-        case Rule::repeat_operator: return repeat_operator(state);
-        case Rule::repeat_once_operator: return repeat_once_operator(state);
-        case Rule::repeat_exact: return repeat_exact(state);
-        case Rule::repeat_min: return repeat_min(state);
-        case Rule::repeat_max: return repeat_max(state);
-        case Rule::repeat_min_max: return repeat_min_max(state);
-        case Rule::number: return number(state);
-        case Rule::integer: return integer(state);
-        case Rule::comma: return comma(state);
-        case Rule::_push: return _push(state);
-        case Rule::_push_literal: return _push_literal(state);
-        case Rule::peek_slice: return peek_slice(state);
-        case Rule::identifier: return identifier(state);
-        case Rule::alpha: return alpha(state);
-        case Rule::alpha_num: return alpha_num(state);
-        case Rule::string: return string(state);
-        case Rule::insensitive_string: return insensitive_string(state);
-        case Rule::range: return range(state);
-        case Rule::character: return character(state);
-        case Rule::inner_str: return inner_str(state);
-        case Rule::inner_chr: return inner_chr(state);
-        case Rule::escape: return escape(state);
-        case Rule::code: return code(state);
-        case Rule::unicode: return unicode(state);
-        case Rule::hex_digit: return hex_digit(state);
-        case Rule::quote: return quote(state);
-        case Rule::single_quote: return single_quote(state);
-        case Rule::range_operator: return range_operator(state);
-        case Rule::newline: return newline(state);
-        case Rule::WHITESPACE: return WHITESPACE(state);
-        case Rule::line_comment: return line_comment(state);
-        case Rule::block_comment: return block_comment(state);
-        case Rule::COMMENT: return COMMENT(state);
-        case Rule::space: return space(state);
-        case Rule::grammar_doc: return grammar_doc(state);
-        case Rule::line_doc: return line_doc(state);
-        case Rule::inner_doc: return inner_doc(state);
-    }
+#define TORV_META_DISPATCH_RULE(name) \
+    case Rule::name: return visible::name(state);
+    switch (rule) { TORV_META_GRAMMAR_RULES(TORV_META_DISPATCH_RULE) }
+#undef TORV_META_DISPATCH_RULE
     torv::unreachable();
 }
 
@@ -1190,20 +1064,16 @@ static_assert(torv::Parser<TorvParser, Rule>);
 
 torv::Result<torv::Pairs<Rule>, torv::Error<Rule>> TorvParser::parse(Rule rule,
                                                                     std::string_view input) {
+    // Where the run whose result stands first nested too deep, if it did.
     std::optional<std::size_t> crossed_at;
     Nested crossed_by = Nested::expression;
-    auto result = torv::state<Rule>(input, [rule, &crossed_at, &crossed_by](auto& state) {
-        nesting = NestingLimit{};
-        kept_comments.clear();
-        nesting.remember_comments =
-            !state.parse_attempts().enabled && !state.call_limit_tracker().depth_and_limit();
-        const bool matched = rules::dispatch(rule, state);
-        crossed_at = nesting.crossed_at;
-        crossed_by = nesting.crossed_by;
-        nesting = NestingLimit{};
-        kept_comments = {};
-        return matched;
-    });
+    auto result = torv::state<Rule, ParseContext>(
+        input, [rule, &crossed_at, &crossed_by](auto& state) {
+            const bool matched = rules::dispatch(rule, state);
+            crossed_at = state.context().crossed_at;
+            crossed_by = state.context().crossed_by;
+            return matched;
+        });
     if (!crossed_at) return result;
     return torv::Err(torv::Error<Rule>::new_from_pos(
         torv::ErrorVariant<Rule>::custom(nesting_message(crossed_by)),

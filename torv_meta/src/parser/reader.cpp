@@ -1,70 +1,25 @@
 #include <torv_meta/parser.hpp>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
-#include <memory>
-#include <system_error>
+#include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include <torv/panic.hpp>
 #include <torv/utf8.hpp>
 
+#include "reading.hpp"
 #include "unrolled_size.hpp"
 
 namespace torv_meta::parser {
 
+using namespace reading;
+
 namespace {
 
-using grammar::Rule;
-using Pair = torv::Pair<Rule>;
-using Pairs = torv::Pairs<Rule>;
-
-// A node, boxed as its parent will hold it, with the number of levels of its tree (a leaf is
-// one level).
-struct Built {
-    std::unique_ptr<ParserNode> node;
-    std::size_t depth;
-};
-
-// The result of reading an expression or a term, with the depth that every level checks.
-using Read = torv::Result<Built, Errors>;
-
-Errors error_at(const torv::Span& span, std::string message) {
-    Errors errors;
-    errors.push_back(torv::Error<Rule>::new_from_span(
-        torv::ErrorVariant<Rule>::custom(std::move(message)), span));
-    return errors;
-}
-
-Pair next_pair(Pairs& pairs) {
-    std::optional<Pair> pair = pairs.next();
-    if (!pair) torv::unreachable();
-    return std::move(*pair);
-}
-
-torv::Span span_between(std::size_t start, const torv::Span& last) {
-    return torv::Span::new_internal(last.input(), start, last.end());
-}
-
-Read leaf(ParserExpr expr, const torv::Span& span) {
-    return torv::Ok(Built{tree::box<ParserNode>(ParserNode{std::move(expr), span}), 1});
-}
-
-Read too_deep(const torv::Span& span) {
-    return torv::Err(error_at(span, "expression nested deeper than " +
-                                        std::to_string(MAX_EXPRESSION_DEPTH) + " levels"));
-}
-
-// `Kind` over `inner` and the counts, spanning `span`; refused when it would be too deep.
-template <template <class> class Kind, class... Counts>
-Read wrap(Built inner, const torv::Span& span, Counts... counts) {
-    if (inner.depth >= MAX_EXPRESSION_DEPTH) return too_deep(span);
-    Kind<ParserNode> kind{std::move(inner.node), counts...};
-    return torv::Ok(
-        Built{tree::box<ParserNode>(ParserNode{std::move(kind), span}), inner.depth + 1});
-}
-
+// `Kind` over the two sides of an infix operator; refused when it would be too deep.
 template <template <class> class Kind>
 Read combine(Built lhs, Built rhs) {
     const torv::Span span = span_between(lhs.node->span.start(), rhs.node->span);
@@ -74,116 +29,11 @@ Read combine(Built lhs, Built rhs) {
     return torv::Ok(Built{tree::box<ParserNode>(ParserNode{std::move(kind), span}), depth + 1});
 }
 
-// The decimal number of a `number` or `integer` pair, refused with `overflow` when it does not
-// fit in T.
-template <class T>
-torv::Result<T, Errors> read_number(const Pair& pair, const char* overflow) {
-    const std::string_view text = pair.as_str();
-    const char* end = text.data() + text.size();
-    T value{};
-    const auto [ptr, error] = std::from_chars(text.data(), end, value);
-    if (error == std::errc::result_out_of_range)
-        return torv::Err(error_at(pair.as_span(), overflow));
-    if (error != std::errc() || ptr != end) torv::unreachable();
-    return torv::Ok(value);
-}
-
-enum class Count : std::uint8_t { Unrolled, OnlyCompared };
-
-// A repetition count; a zero refused unless `zero_allowed`, and a count that is unrolled into
-// copies refused above MAX_REPEAT_COUNT.
-torv::Result<std::uint32_t, Errors> read_count(const Pair& number, bool zero_allowed,
-                                               Count use = Count::Unrolled) {
-    auto count = read_number<std::uint32_t>(number, "number cannot overflow u32");
-    if (count.is_err()) return count;
-    if (count.value() == 0 && !zero_allowed)
-        return torv::Err(error_at(number.as_span(), "cannot repeat 0 times"));
-    if (use == Count::Unrolled && count.value() > MAX_REPEAT_COUNT)
-        return torv::Err(error_at(number.as_span(), "cannot repeat more than " +
-                                                        std::to_string(MAX_REPEAT_COUNT) + " times"));
-    return count;
-}
-
-// A quoted literal's text, decoded and without its quotes; the derive fails with `failure`
-// when an escape decodes to nothing.
-std::string read_quoted(const Pair& literal, const char* failure) {
-    const std::optional<std::string> decoded = unescape(literal.as_str());
-    if (!decoded) throw torv::Panic(failure);
-    if (decoded->size() < 2) torv::unreachable();
-    return decoded->substr(1, decoded->size() - 2);
-}
-
-std::string read_string(const Pair& string) {
-    return read_quoted(string, "incorrect string literal");
-}
-
-torv::Result<std::int32_t, Errors> read_peek_bound(const Pair& integer) {
-    return read_number<std::int32_t>(integer, "number cannot overflow i32");
-}
-
-Read read_peek_slice(const Pair& pair) {
-    Pairs inner = pair.into_inner();
-    next_pair(inner);  // `[`
-    std::int32_t start = 0;
-    const Pair first = next_pair(inner);
-    switch (first.as_rule()) {
-        case Rule::integer: {
-            auto value = read_peek_bound(first);
-            if (value.is_err()) return torv::Err(std::move(value).error());
-            start = value.value();
-            next_pair(inner);  // `..`
-            break;
-        }
-        case Rule::range_operator: break;
-        default: torv::unreachable("peek start");
-    }
-    std::optional<std::int32_t> end;
-    const Pair second = next_pair(inner);
-    switch (second.as_rule()) {
-        case Rule::closing_brack: break;
-        case Rule::integer: {
-            auto value = read_peek_bound(second);
-            if (value.is_err()) return torv::Err(std::move(value).error());
-            end = value.value();
-            break;
-        }
-        default: torv::unreachable("peek end");
-    }
-    return leaf(tree::PeekSlice{start, end}, pair.as_span());
-}
-
-// The primaries that hold no expression of their own.
-[[gnu::noinline]] Read read_terminal(const Pair& pair) {
-    switch (pair.as_rule()) {
-        case Rule::_push_literal:
-            return torv::Err(
-                error_at(pair.as_span(), "PUSH_LITERAL requires feature grammar-extras"));
-        case Rule::peek_slice: return read_peek_slice(pair);
-        case Rule::identifier:
-            return leaf(tree::Identifier{std::string(pair.as_str())}, pair.as_span());
-        case Rule::string: return leaf(tree::Literal{read_string(pair)}, pair.as_span());
-        case Rule::insensitive_string: {
-            Pairs inner = pair.into_inner();
-            return leaf(tree::InsensitiveLiteral{read_string(next_pair(inner))}, pair.as_span());
-        }
-        case Rule::range: {
-            Pairs inner = pair.into_inner();
-            const Pair first = next_pair(inner);
-            next_pair(inner);  // `..`
-            const Pair last = next_pair(inner);
-            std::string start = read_quoted(first, "incorrect char literal");
-            return leaf(tree::Range{std::move(start), read_quoted(last, "incorrect char literal")},
-                        span_between(first.as_span().start(), last.as_span()));
-        }
-        default:
-            torv::unreachable("other rule: " + std::string(grammar::rule_name(pair.as_rule())));
-    }
-}
-
 [[gnu::noinline]] Read push_node(const Pair& push, Read pushed) {
-    if (pushed.is_err()) return pushed;
-    const torv::Span span = span_between(push.as_span().start(), pushed.value().node->span);
-    return wrap<tree::Push>(std::move(pushed).value(), span);
+    return std::move(pushed).and_then([&push](Built inner) {
+        const torv::Span span = span_between(push.as_span().start(), inner.node->span);
+        return wrap<tree::Push>(std::move(inner), span);
+    });
 }
 
 Read read_expr(Pairs pairs, const MetaPratt& pratt);
@@ -216,38 +66,10 @@ Read read_primary(const Pair& pair, const MetaPratt& pratt) {
         case Rule::optional_operator: return wrap<tree::Optional>(std::move(node), span);
         case Rule::repeat_operator: return wrap<tree::Repeat>(std::move(node), span);
         case Rule::repeat_once_operator: return wrap<tree::RepeatOnce>(std::move(node), span);
-        case Rule::repeat_exact: {
-            Pairs inner = op.into_inner();
-            next_pair(inner);  // `{`
-            auto count = read_count(next_pair(inner), false);
-            if (count.is_err()) return torv::Err(std::move(count).error());
-            return wrap<tree::RepeatExact>(std::move(node), span, count.value());
-        }
-        case Rule::repeat_min: {
-            Pairs inner = op.into_inner();
-            next_pair(inner);  // `{`
-            auto count = read_count(next_pair(inner), true);
-            if (count.is_err()) return torv::Err(std::move(count).error());
-            return wrap<tree::RepeatMin>(std::move(node), span, count.value());
-        }
-        case Rule::repeat_max: {
-            Pairs inner = op.into_inner();
-            next_pair(inner);  // `{`
-            next_pair(inner);  // `,`
-            auto count = read_count(next_pair(inner), false);
-            if (count.is_err()) return torv::Err(std::move(count).error());
-            return wrap<tree::RepeatMax>(std::move(node), span, count.value());
-        }
-        case Rule::repeat_min_max: {
-            Pairs inner = op.into_inner();
-            next_pair(inner);  // `{`
-            auto min = read_count(next_pair(inner), true, Count::OnlyCompared);
-            if (min.is_err()) return torv::Err(std::move(min).error());
-            next_pair(inner);  // `,`
-            auto max = read_count(next_pair(inner), false);
-            if (max.is_err()) return torv::Err(std::move(max).error());
-            return wrap<tree::RepeatMinMax>(std::move(node), span, min.value(), max.value());
-        }
+        case Rule::repeat_exact:
+        case Rule::repeat_min:
+        case Rule::repeat_max:
+        case Rule::repeat_min_max: return read_counted(std::move(node), op, span);
         default: torv::unreachable("node: " + std::string(grammar::rule_name(op.as_rule())));
     }
 }
@@ -304,15 +126,17 @@ Read primary_callback(const Pair& term, const MetaPratt& pratt) {
 }
 
 [[gnu::noinline]] Read infix_callback(Read lhs, const Pair& op, Read rhs) {
-    if (lhs.is_err()) return lhs;
-    if (rhs.is_err()) return rhs;
-    switch (op.as_rule()) {
-        case Rule::sequence_operator:
-            return combine<tree::Sequence>(std::move(lhs).value(), std::move(rhs).value());
-        case Rule::choice_operator:
-            return combine<tree::Choice>(std::move(lhs).value(), std::move(rhs).value());
-        default: torv::unreachable("infix");
-    }
+    return std::move(lhs).and_then([&](Built left) {
+        return std::move(rhs).and_then([&](Built right) {
+            switch (op.as_rule()) {
+                case Rule::sequence_operator:
+                    return combine<tree::Sequence>(std::move(left), std::move(right));
+                case Rule::choice_operator:
+                    return combine<tree::Choice>(std::move(left), std::move(right));
+                default: torv::unreachable("infix");
+            }
+        });
+    });
 }
 
 Read read_expr(Pairs pairs, const MetaPratt& pratt) {
@@ -327,8 +151,7 @@ Read read_expr(Pairs pairs, const MetaPratt& pratt) {
 }
 
 torv::Result<ParserNode, Errors> without_depth(Read read) {
-    if (read.is_err()) return torv::Err(std::move(read).error());
-    return torv::Ok(std::move(*read.value().node));
+    return std::move(read).map([](Built built) { return std::move(*built.node); });
 }
 
 ast::RuleType rule_type_of(const Pair& modifier) {
@@ -350,10 +173,11 @@ torv::Result<ParserRule, Errors> rule_callback(const Pair& rule, const MetaPratt
         rule_type = rule_type_of(next);
         next_pair(inner);  // `{`
     }
-    auto body = without_depth(read_expr(next_pair(inner).into_inner(), pratt));
-    if (body.is_err()) return torv::Err(std::move(body).error());
-    return torv::Ok(ParserRule{std::string(identifier.as_str()), identifier.as_span(), rule_type,
-                               std::move(body).value()});
+    return without_depth(read_expr(next_pair(inner).into_inner(), pratt))
+        .map([&identifier, rule_type](ParserNode body) {
+            return ParserRule{std::string(identifier.as_str()), identifier.as_span(), rule_type,
+                              std::move(body)};
+        });
 }
 
 }  // namespace
@@ -380,11 +204,8 @@ torv::Result<std::vector<ParserRule>, Errors> consume_rules_with_spans(Pairs pai
         if (first && first->as_rule() == Rule::line_doc) continue;
         auto rule = rule_callback(pair, pratt);
         if (rule.is_err()) return torv::Err(std::move(rule).error());
-        if (auto error = add_unrolled_size(rule.value().node, unrolled)) {
-            Errors errors;
-            errors.push_back(std::move(*error));
-            return torv::Err(std::move(errors));
-        }
+        if (auto error = add_unrolled_size(rule.value().node, unrolled))
+            return torv::Err(Errors{std::move(*error)});
         rules.push_back(std::move(rule).value());
     }
     return torv::Ok(std::move(rules));

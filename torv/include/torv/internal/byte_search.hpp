@@ -9,8 +9,8 @@
 
 // Searches of a byte range for the first byte of a small set, or for the first byte outside
 // it, sixteen bytes at a time where SSE2 is there. Inlined, so that where the set is known
-// the bytes of it are constants.
-namespace torv::bytes {
+// the bytes of it are constants. For the runtime's own scans and the grammar-language parser's.
+namespace torv::internal::bytes {
 
 // Whether a search stops at the first byte of its set or at the first byte outside it.
 enum class Stop : std::uint8_t { at_member, at_other };
@@ -54,4 +54,4 @@ template <Stop stop, std::same_as<char>... Set>
     return end;
 }
 
-}  // namespace torv::bytes
+}  // namespace torv::internal::bytes

@@ -1,4 +1,4 @@
-#include <torv/parser_state.hpp>
+#include <torv/internal/huge_pages.hpp>
 
 #include <cstdint>
 
@@ -6,7 +6,7 @@
 #include <sys/mman.h>
 #endif
 
-namespace torv::detail {
+namespace torv::internal {
 
 void advise_huge_pages(void* data, std::size_t bytes) noexcept {
 #if defined(MADV_HUGEPAGE)
@@ -22,4 +22,4 @@ void advise_huge_pages(void* data, std::size_t bytes) noexcept {
 #endif
 }
 
-}  // namespace torv::detail
+}  // namespace torv::internal
