@@ -502,10 +502,10 @@ TEST_F(CallLimit, TheCallPastTheLimitFails) {
     EXPECT_TRUE(state.lookahead(true, match));
     EXPECT_TRUE(state.atomic(Atomicity::Atomic, match));
     EXPECT_TRUE(state.optional(match));
-    EXPECT_FALSE(state.reached_call_limit());
     EXPECT_TRUE(state.sequence(match));
-    EXPECT_TRUE(state.reached_call_limit());
+    EXPECT_FALSE(state.reached_call_limit());  // the limit is reached once a call is refused
     EXPECT_FALSE(state.rule(Probe::a, pass));
+    EXPECT_TRUE(state.reached_call_limit());
     EXPECT_FALSE(state.repeat(match));
     EXPECT_EQ(state.position().pos(), 3u);
     EXPECT_TRUE(state.expected_rules().empty());  // a rule stopped by the limit records nothing
@@ -563,7 +563,7 @@ TEST_F(CallLimit, RepeatCountsOnce) {
     ProbeState state("aaaa");
     EXPECT_TRUE(state.repeat([](auto& s) { return s.match_string("a"); }));
     EXPECT_TRUE(state.end_of_input());
-    EXPECT_TRUE(state.reached_call_limit());
+    EXPECT_FALSE(state.reached_call_limit());  // the one call it made was not refused
 }
 
 TEST_F(DetailSwitch, TokenAttempts) {

@@ -264,6 +264,27 @@ TEST(State, ReachedCallLimitIsACustomError) {
     EXPECT_TRUE(ExpressionParser::parse(Rule::program, "1+2+3+4").is_ok());
 }
 
+// A repetition takes a refused call for its end, so a parse cut short by the limit could match
+// less than its input holds; it fails instead, whatever it matched.
+TEST(State, AParseCutShortByTheCallLimitFails) {
+    const Settings settings;
+    const auto parse = [] {
+        return state<Rule>("12345678", [](State& s) {
+            return s.rule(Rule::number, [](State& body) {
+                return body.repeat([](State& item) { return item.sequence(state_test::digit); });
+            });
+        });
+    };
+    set_call_limit(4);
+    auto result = parse();
+    ASSERT_TRUE(result.is_err());
+    EXPECT_EQ(result.error().variant(), Variant::custom("call limit reached"));
+    set_call_limit(100);
+    auto full = parse();
+    ASSERT_TRUE(full.is_ok());
+    EXPECT_EQ(shown(std::move(full).value()), (std::vector<std::string>{"number(0, 8)"}));
+}
+
 TEST(State, DetailedTrackingCopiesTheParseAttempts) {
     const Settings settings;
     set_error_detail(true);

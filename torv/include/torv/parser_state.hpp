@@ -58,13 +58,18 @@ class CallLimitTracker {
 public:
     explicit CallLimitTracker(std::size_t limit) : limit_(limit) {}
 
-    bool limit_reached() const noexcept { return limit_ != 0 && calls_ >= limit_; }
+    // Whether a call was refused. From then on the parse cannot be trusted to have matched what
+    // its rules say: a repetition or an option takes the refused call for its end.
+    bool limit_reached() const noexcept { return refused_; }
 
     // Counts one call; false once the limit is reached.
     [[gnu::always_inline]] bool count_call() noexcept {
         if (limit_ == 0) [[likely]]
             return true;
-        if (calls_ >= limit_) return false;
+        if (calls_ >= limit_) {
+            refused_ = true;
+            return false;
+        }
         ++calls_;
         return true;
     }
@@ -79,6 +84,7 @@ public:
 private:
     std::size_t limit_;
     std::size_t calls_ = 0;
+    bool refused_ = false;
 };
 
 // Whether a parse records its rule attempts (and, with the error detail on, its token

@@ -49,6 +49,10 @@ Result<Pairs<R>, Error<R>> state(std::string_view input, F&& parse) {
     };
     const ParseSettings settings;
     constexpr bool takes_lean_state = std::is_invocable_r_v<bool, F&, LeanState&>;
+    // A parse in which a call was refused fails, whatever it matched.
+    const auto matched = [&parse](State& parser_state) {
+        return parse(parser_state) && !parser_state.reached_call_limit();
+    };
     if (takes_lean_state && settings.call_limit == 0) {
         if constexpr (takes_lean_state) {
             LeanState parser_state(input);
@@ -56,12 +60,12 @@ Result<Pairs<R>, Error<R>> state(std::string_view input, F&& parse) {
         }
     } else {
         State parser_state(input, settings, Attempts::Unrecorded);
-        if (parse(parser_state)) return Ok(top_level_pairs(parser_state));
+        if (matched(parser_state)) return Ok(top_level_pairs(parser_state));
     }
 
     State parser_state(input, settings, Attempts::Recorded);
     // A callable that depends on more than the state may match this time; its match stands.
-    if (parse(parser_state)) return Ok(top_level_pairs(parser_state));
+    if (matched(parser_state)) return Ok(top_level_pairs(parser_state));
     ErrorVariant<R> variant =
         parser_state.reached_call_limit()
             ? ErrorVariant<R>::custom("call limit reached")
