@@ -13,7 +13,6 @@
 #include "access.hpp"
 #include "escape.hpp"
 #include "ident.hpp"
-#include "located.hpp"
 #include "unescape.hpp"
 
 namespace rust_syntax {
@@ -449,13 +448,29 @@ private:
     std::vector<OpenGroup> open_;
 };
 
+// The error `message` at a byte offset of `text`, with its 1-based line and column (columns
+// count characters).
+LexError located(std::string_view text, std::size_t offset, std::string message) {
+    std::size_t line = 1;
+    std::size_t column = 1;
+    for (std::size_t at = 0; at < offset; ++at) {
+        if (text[at] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            column += !torv::utf8::is_continuation(static_cast<unsigned char>(text[at]));
+        }
+    }
+    return LexError{line, column, std::move(message)};
+}
+
 }  // namespace
 
 torv::Result<TokenStream, LexError> lex(std::string_view text) {
     try {
         return torv::Ok(Lexer(text).run());
     } catch (Failure& failure) {
-        return torv::Err(detail::located(text, failure.offset, std::move(failure.message)));
+        return torv::Err(located(text, failure.offset, std::move(failure.message)));
     }
 }
 
