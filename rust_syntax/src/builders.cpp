@@ -35,7 +35,7 @@ TokenTree literal(LiteralKind kind, std::string_view text, std::size_t suffix_le
 TokenTree ident(std::string_view name) { return identifier(name, false); }
 
 TokenTree raw_ident(std::string_view name) {
-    if (detail::refuses_raw(name)) throw torv::Panic("`" + std::string(name) + "` cannot be a raw identifier");
+    if (detail::refuses_raw(name)) throw torv::Panic(detail::raw_refusal(name));
     return identifier(name, true);
 }
 

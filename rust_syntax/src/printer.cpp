@@ -99,7 +99,11 @@ std::string print(TokenStreamView trees) {
     // both at statement level (directly inside braces or at the top).
     enum class LineEnd : std::uint8_t { No, Semicolon, Brace } line_end = LineEnd::No;
     bool statement = true;
-    std::vector<bool> outer_statement;  // `statement` outside each open group
+    // `statement` outside each open group: the first levels in place, deeper ones in a vector.
+    constexpr std::size_t shallow = 256;
+    bool outer_statement[shallow];
+    std::vector<bool> deeper_statement;
+    std::size_t depth = 0;
     const auto separate = [&](std::uint16_t kind) {
         char c = (space_before & kind) != 0 ? ' ' : '\0';
         if (line_end != LineEnd::No && statement && (line_end == LineEnd::Semicolon || ends_block_or_precedes_item(at))) {
@@ -149,7 +153,7 @@ std::string print(TokenStreamView trees) {
                 // A run's first character decides how the run is spaced; inside a run only a
                 // comment start matters.
                 const bool run_start = !joint;
-                const bool spaced_start = run_start && spaced_run(at, end);
+                const bool spaced_start = run_start && (ch == '=' || (is_joint(at) && spaced_run(at, end)));
                 separate(punct_kind(ch, spaced_start));
                 *out++ = ch;
                 joint = is_joint(at);
@@ -173,7 +177,12 @@ std::string print(TokenStreamView trees) {
                     space_before = is_brace(at) ? after_open_brace : after_open_other;
                     joint = false;
                 }
-                outer_statement.push_back(statement);
+                if (depth < shallow) {
+                    outer_statement[depth] = statement;
+                } else {
+                    deeper_statement.push_back(statement);
+                }
+                ++depth;
                 statement = is_brace(at);
                 ++at;
                 break;
@@ -184,8 +193,13 @@ std::string print(TokenStreamView trees) {
                     space_before = is_brace(at) ? after_close_brace : after_close_other;
                     joint = false;
                 }
-                statement = outer_statement.back();
-                outer_statement.pop_back();
+                --depth;
+                if (depth < shallow) {
+                    statement = outer_statement[depth];
+                } else {
+                    statement = deeper_statement.back();
+                    deeper_statement.pop_back();
+                }
                 if (is_brace(at)) line_end = LineEnd::Brace;
                 ++at;
                 break;
