@@ -12,8 +12,6 @@
 // The library's own access to the storage of streams and trees, and the writer of records.
 namespace rust_syntax::detail {
 
-inline constexpr std::size_t ident_size(std::size_t length) { return 1 + text_slots(length); }
-inline constexpr std::size_t literal_size(std::size_t length) { return 2 + text_slots(length); }
 
 inline Slot head(Tag tag, std::uint8_t sub, std::size_t n) {
     return Slot{tag, sub, '\0', 0, static_cast<std::uint32_t>(n)};
@@ -99,11 +97,11 @@ public:
     void punct(char ch, Spacing spacing) { slots_.push_back(punct_slot(ch, spacing)); }
 
     void ident(std::string_view name, bool raw) {
-        std::memcpy(ident_head(grow(ident_size(name.size())), name.size(), raw), name.data(), name.size());
+        std::memcpy(ident_head(grow(ident_slots(name.size())), name.size(), raw), name.data(), name.size());
     }
 
     void literal(LiteralKind kind, std::string_view text, std::size_t suffix_length) {
-        std::memcpy(literal_head(grow(literal_size(text.size())), kind, text.size(), suffix_length), text.data(),
+        std::memcpy(literal_head(grow(literal_slots(text.size())), kind, text.size(), suffix_length), text.data(),
                     text.size());
     }
 

@@ -65,6 +65,8 @@ struct Slot {
 static_assert(sizeof(Slot) == 8);
 
 inline constexpr std::size_t text_slots(std::size_t length) { return (length + 7) / 8; }
+inline constexpr std::size_t ident_slots(std::size_t length) { return 1 + text_slots(length); }
+inline constexpr std::size_t literal_slots(std::size_t length) { return 2 + text_slots(length); }
 
 using Slots = std::vector<Slot>;
 
@@ -75,8 +77,8 @@ inline const char* text_of(const Slot* first_text_slot) {
 // The number of slots of the record that starts at `head`.
 inline std::size_t record_size(const Slot* head) {
     switch (head->tag) {
-        case Tag::Ident: return 1 + text_slots(head->n);
-        case Tag::Literal: return 2 + text_slots(head->n);
+        case Tag::Ident: return ident_slots(head->n);
+        case Tag::Literal: return literal_slots(head->n);
         case Tag::Open: return std::size_t{head->n} + 2;
         default: return 1;
     }
