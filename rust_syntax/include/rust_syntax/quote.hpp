@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <string_view>
+#include <vector>
+
+#include <rust_syntax/token.hpp>
+
+namespace rust_syntax {
+
+// A value for the placeholder `#name` of a template: a tree, or the trees of a stream (spliced
+// as they are, without a group around them). It refers to the value, which must outlive the
+// expansion; the trees are copied into the result.
+class Splice {
+public:
+    Splice(std::string_view name, TokenStreamView trees) : name_(name), trees_(trees) {}
+    Splice(std::string_view name, const TokenStream& trees) : Splice(name, trees.view()) {}
+    Splice(std::string_view name, TokenTreeView tree) : Splice(name, TokenStreamView(tree)) {}
+    Splice(std::string_view name, const TokenTree& tree) : Splice(name, tree.view()) {}
+
+    std::string_view name() const { return name_; }
+    TokenStreamView trees() const { return trees_; }
+
+private:
+    std::string_view name_;
+    TokenStreamView trees_;
+};
+
+namespace detail {
+
+// A template lexed once: its trees and where its placeholders are.
+class Template {
+public:
+    // Fails with "invalid token stream" when `text` does not lex.
+    explicit Template(std::string_view text);
+
+    // Fails with "no value for `#NAME` in the template" when a placeholder has no value.
+    TokenStream expand(std::initializer_list<Splice> values) const;
+
+private:
+    struct Hole {
+        std::size_t at;            // the slot of the `#`
+        std::size_t size;          // slots of the `#` and the name
+        std::string_view name;     // in tokens_
+        bool after_punct;          // a joint punctuation character stands right before the `#`
+    };
+    // A group of the template around the holes [first_hole, end_hole).
+    struct Enclosing {
+        std::size_t open;
+        std::size_t close;
+        std::size_t first_hole;
+        std::size_t end_hole;
+    };
+
+    TokenStream tokens_;
+    std::vector<Hole> holes_;
+    std::vector<Enclosing> enclosing_;
+};
+
+template <std::size_t N>
+struct TemplateText {
+    consteval TemplateText(const char (&text)[N]) {
+        for (std::size_t i = 0; i < N; ++i) chars[i] = text[i];
+    }
+    constexpr std::string_view view() const { return {chars, N - 1}; }
+    char chars[N];
+};
+
+}  // namespace detail
+
+// The trees of a Rust template in which `#name` stands for the value given for `name`:
+//
+//     quote<"state.rule(Rule::#name, |state| { #body })">({{"name", raw_ident(rule_name)},
+//                                                          {"body", body}})
+//
+// A template is lexed once per process, on its first expansion (thread-safe). A punctuation
+// character written right before a placeholder stays joint only when the value starts with
+// punctuation.
+template <detail::TemplateText text>
+TokenStream quote(std::initializer_list<Splice> values = {}) {
+    static const detail::Template compiled(text.view());
+    return compiled.expand(values);
+}
+
+}  // namespace rust_syntax

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+// Characters written as Rust escapes them in a quoted literal or a debug form.
+namespace rust_syntax::detail {
+
+// Appends `ch`, escaped for a literal delimited by `quote` (`"` or `'`): the quote, `\`, line
+// feed, carriage return, tab and NUL by their short escapes, other control characters (C0, DEL
+// and C1) as `\u{..}` in lower-case hexadecimal, everything else as its UTF-8 bytes.
+void append_escaped(std::string& out, char32_t ch, char quote);
+
+}  // namespace rust_syntax::detail

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <rust_syntax/builders.hpp>
+#include <rust_syntax/lexer.hpp>
+#include <rust_syntax/printer.hpp>
+#include <rust_syntax/quote.hpp>
+
+#include "expect_panic.hpp"
+
+namespace rust_syntax {
+namespace {
+
+TokenStream tokens(const char* text) { return lex(text).value(); }
+
+TEST(Quote, SplicesTreesAndStreams) {
+    const TokenStream body = tokens("state.match_string(\"a\")");
+    const TokenStream rule = quote<"state.rule(Rule::#name, |state| { #body })">(
+        {{"name", raw_ident("a")}, {"body", body}});
+    EXPECT_EQ(rule, tokens("state.rule(Rule::r#a, |state| { state.match_string(\"a\") })"));
+    // The result nests as any stream does: spliced again, printed, lexed.
+    const TokenStream twice = quote<"f(#inner, [#inner]); #empty g">({{"inner", rule}, {"empty", TokenStream()}});
+    EXPECT_EQ(twice, tokens("f(state.rule(Rule::r#a, |state| { state.match_string(\"a\") }), "
+                            "[state.rule(Rule::r#a, |state| { state.match_string(\"a\") })]); g"));
+    EXPECT_EQ(lex(print(twice)).value(), twice);
+}
+
+TEST(Quote, NegativeLiteralsAndFixedTemplates) {
+    EXPECT_EQ((quote<"state.stack_match_peek_slice(#start, #end, ::torv::MatchDir::BottomToTop)">(
+                  {{"start", i32_literal(1)}, {"end", i32_literal(-1)}})),
+              tokens("state.stack_match_peek_slice(1i32, -1i32, ::torv::MatchDir::BottomToTop)"));
+    EXPECT_EQ(quote<"#[inline] #![allow(x)]">(), tokens("#[inline] #![allow(x)]"));
+}
+
+TEST(Quote, PunctuationBeforeAPlaceholderJoinsOnlyPunctuation) {
+    EXPECT_EQ(quote<"&#x">({{"x", ident("a")}}), tokens("&a"));
+    EXPECT_EQ(quote<"&#x">({{"x", tokens("&a")}}), tokens("&&a"));
+    EXPECT_EQ(quote<"& #x">({{"x", tokens("&a")}}), tokens("& &a"));
+    EXPECT_EQ(quote<"-#x">({{"x", TokenStream()}}), tokens("-"));
+}
+
+TEST(Quote, FailsWithoutAValueOrOnTextThatDoesNotLex) {
+    EXPECT_PANIC((quote<"a #b c">({{"c", ident("x")}})), "no value for `#b` in the template");
+    EXPECT_PANIC(quote<"(">(), "invalid token stream");
+}
+
+TEST(Quote, ExpandsFromManyThreads) {
+    std::vector<std::thread> threads;
+    std::vector<TokenStream> results(8);
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        threads.emplace_back([&results, i] {
+            for (int n = 0; n < 200; ++n) {
+                results[i] = quote<"self::#name(state).and_then(|state| { #name(state) })">({{"name", raw_ident("r")}});
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    for (const TokenStream& result : results) {
+        EXPECT_EQ(result, tokens("self::r#r(state).and_then(|state| { r#r(state) })"));
+    }
+}
+
+}  // namespace
+}  // namespace rust_syntax

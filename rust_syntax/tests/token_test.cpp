@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <rust_syntax/builders.hpp>
+#include <rust_syntax/lexer.hpp>
+
+#include "expect_panic.hpp"
+
+namespace rust_syntax {
+namespace {
+
+TokenStream tokens(const char* text) { return lex(text).value(); }
+
+TEST(Tokens, EqualityCoversEveryPartOfATree) {
+    EXPECT_EQ(tokens("a::b { 1u8, \"x\" } 'a"), tokens("a :: b{1u8,\"x\"}\n'a"));
+    // Spacing, raw flags, delimiters, suffixes and kinds all count.
+    EXPECT_NE(tokens("a::b"), tokens("a: :b"));
+    EXPECT_NE(tokens("r#a"), tokens("a"));
+    EXPECT_NE(tokens("(a)"), tokens("[a]"));
+    EXPECT_NE(tokens("1u8"), tokens("1u16"));
+    EXPECT_NE(tokens("'a'"), tokens("\"a\""));
+    EXPECT_NE(tokens("(a b)"), tokens("(a) b"));
+}
+
+TEST(Tokens, ViewsOfTreesAndGroups) {
+    const TokenStream stream = tokens("f(x, r#y) 'q' ;");
+    ASSERT_EQ(stream.size(), 4u);
+    auto tree = stream.begin();
+    EXPECT_TRUE((*tree).is_ident());
+    EXPECT_EQ((*tree).text(), "f");
+    const TokenTreeView group = *++tree;
+    ASSERT_TRUE(group.is_group());
+    EXPECT_EQ(group.delimiter(), Delimiter::Parenthesis);
+    EXPECT_EQ(group.stream(), tokens("x, r#y"));
+    EXPECT_TRUE((*std::next(group.stream().begin(), 2)).is_raw());
+    EXPECT_EQ((*++tree).literal_kind(), LiteralKind::Char);
+    EXPECT_EQ((*++tree).as_char(), ';');
+    EXPECT_EQ(++tree, stream.end());
+    EXPECT_PANIC((void)group.text(), "the token is not a identifier or literal");
+    EXPECT_PANIC((void)(*stream.begin()).stream(), "the token is not a group");
+}
+
+TEST(Tokens, DebugFormShowsJointPunctuationAndGroups) {
+    EXPECT_EQ(tokens("state.rule(Rule::r#a, |state| { x }) -> 'a").debug(),
+              "state . rule (Rule :: r#a , | state | {x}) -> 'a");
+    EXPECT_EQ(group(Delimiter::None, tokens("a + b")).debug(), "«a + b»");
+}
+
+TEST(Tokens, OwnedTreesSmallAndLarge) {
+    const std::string long_name(100, 'n');
+    const TokenTree small = ident("state");
+    const TokenTree large = ident(long_name);
+    const TokenTree copy = large;
+    EXPECT_EQ(copy, large);
+    EXPECT_EQ(copy.text(), long_name);
+    EXPECT_EQ(TokenTree(*tokens("state").begin()), small);
+    EXPECT_NE(small, large);
+}
+
+TEST(Tokens, AppendingAStreamToItself) {
+    TokenStream stream = tokens("a (b)");
+    stream.append(stream);
+    EXPECT_EQ(stream, tokens("a (b) a (b)"));
+    stream.push(*stream.begin());
+    EXPECT_EQ(stream, tokens("a (b) a (b) a"));
+}
+
+}  // namespace
+}  // namespace rust_syntax
