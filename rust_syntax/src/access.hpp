@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -35,8 +36,43 @@ inline char* literal_head(Slot* out, LiteralKind kind, std::size_t length, std::
 }
 
 struct Access {
+    // A stream's storage: its trees are the slots from front(stream) on.
     static std::vector<Slot>& slots(TokenStream& stream) { return stream.slots_; }
-    static const std::vector<Slot>& slots(const TokenStream& stream) { return stream.slots_; }
+    static std::size_t front(const TokenStream& stream) { return stream.front_; }
+
+    // Room for `count` slots before the trees of `stream`, to be written through the pointer.
+    static Slot* prepend(TokenStream& stream, std::size_t count) {
+        if (stream.front_ < count) regrow(stream, count, 0);
+        stream.front_ -= count;
+        return stream.slots_.data() + stream.front_;
+    }
+
+    // Room for `count` more slots after the trees of `stream`.
+    static void reserve_back(TokenStream& stream, std::size_t count) {
+        if (stream.slots_.capacity() - stream.slots_.size() < count) regrow(stream, 0, count);
+    }
+
+private:
+    // Moves the trees to new storage with room for at least `front` slots before them and
+    // `back` after them. Room grows with the size, so that putting small streams in front of or
+    // after a large one again and again costs no more than their size. A large stream gets room
+    // in front even when it grows at the back, as it is likely to be put into a template next,
+    // and grows four times over: storage that is reserved but not yet written costs no memory,
+    // while every copy to new storage writes pages that the system must provide.
+    static void regrow(TokenStream& stream, std::size_t front, std::size_t back) {
+        constexpr std::size_t large = 4096;
+        const std::size_t size = stream.slots_.size() - stream.front_;
+        const std::size_t room_front = std::max(front + size / 8 + 64, size >= large ? size / 8 : stream.front_);
+        const std::size_t room_back = back + std::max(size >= large ? 3 * size : size, std::size_t{64});
+        std::vector<Slot> grown;
+        grown.reserve(room_front + size + room_back);
+        grown.resize(room_front);
+        grown.insert(grown.end(), stream.slots_.begin() + static_cast<std::ptrdiff_t>(stream.front_), stream.slots_.end());
+        stream.slots_ = std::move(grown);
+        stream.front_ = room_front;
+    }
+
+public:
 
     // A tree of `size` zeroed slots, to be written through `data`.
     static TokenTree new_tree(std::size_t size) {

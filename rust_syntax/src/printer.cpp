@@ -1,7 +1,8 @@
 #include <rust_syntax/printer.hpp>
 
+#include <cstdint>
 #include <cstring>
-#include <memory>
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -26,175 +27,172 @@ bool spaced_run(const Slot* at, const Slot* end) {
     }
 }
 
-class Printer {
-public:
-    explicit Printer(std::size_t slots) : capacity_(slots * 3 + 64), buffer_(new char[capacity_]) {}
-
-    void run(const Slot* at, const Slot* end) {
-        end_ = end;
-        while (at != end) {
-            switch (at->tag) {
-                case Tag::Ident: ident(at); break;
-                case Tag::Literal: literal(at); break;
-                case Tag::Punct: punct(at); break;
-                case Tag::Open: open(at); break;
-                case Tag::Close: close(at); break;
-            }
-            at += at->tag == Tag::Open ? 1 : detail::record_size(at);
-        }
-    }
-
-    std::string take() const { return std::string(buffer_.get(), size_); }
-
-private:
-    // What was written last, as far as the separator before the next token depends on it.
-    enum class Last : std::uint8_t {
-        Start,
-        Word,          // an identifier or literal
-        DotSensitive,  // an integer without suffix, or a float ending in `.`: a `.` after it would join it
-        Joint,
-        Alone,
-        Open,
-        Close,
-    };
-    enum class Next : std::uint8_t { Word, Punct, Open, Close };
-
-    void separate(Next next, const Slot* at) {
-        if (last_ == Last::Start) return;
-        if (last_ == Last::Joint) {
-            // `//` and `/*` would start a comment.
-            if (last_char_ == '/' && next == Next::Punct && (at->ch == '/' || at->ch == '*')) put(' ');
-            return;
-        }
-        if (next == Next::Close) {
-            if (is_brace(at) && last_ != Last::Open) put(line_ends(at) ? '\n' : ' ');
-            return;
-        }
-        if (line_ends(at)) return put('\n');
-        if (needs_space(next, at)) put(' ');
-    }
-
-    bool statement_level() const { return context_.empty() || context_.back() == Delimiter::Brace; }
-
-    // A line ends after a statement-level `;`, and after a statement-level `}` that an item,
-    // an attribute or the end of the block follows.
-    bool line_ends(const Slot* next) const {
-        if (!statement_level()) return false;
-        if (last_ == Last::Alone) return last_char_ == ';';
-        if (last_ != Last::Close || !last_brace_) return false;
-        if (next->tag == Tag::Ident) return std::string_view(detail::text_of(next + 1), next->n) != "else";
-        return (next->tag == Tag::Punct && next->ch == '#') || (next->tag == Tag::Close && is_brace(next));
-    }
-
-    bool needs_space(Next next, const Slot* at) const {
-        const char punct = next == Next::Punct ? at->ch : '\0';
-        const auto spaced_punct = [&] { return punct != '\0' && spaced_run(at, end_); };
-        if (next == Next::Open && is_brace(at)) return !(last_ == Last::Open && !last_brace_);
-        switch (last_) {
-            case Last::Alone:
-                // Two runs of punctuation must not join; a lifetime's quote never joins.
-                return (punct != '\0' && punct != '\'') || space_after_run_ ||
-                       (last_char_ == '>' && next == Next::Word);
-            case Last::Word:
-            case Last::DotSensitive:
-                // A word takes in a word after it, `#` makes a raw or reserved prefix, `'` a byte
-                // or character literal.
-                return next == Next::Word || punct == '#' || punct == '\'' || spaced_punct() ||
-                       (punct == '.' && last_ == Last::DotSensitive);
-            case Last::Close: return next == Next::Word || (last_brace_ && next != Next::Punct) || spaced_punct();
-            case Last::Open: return last_brace_ || spaced_punct();
-            default: return false;
-        }
-    }
-
-    void ident(const Slot* at) {
-        reserve(at->n + 2);
-        separate(Next::Word, at);
-        if (at->sub != 0) put("r#", 2);
-        put(detail::text_of(at + 1), at->n);
-        last_ = Last::Word;
-    }
-
-    void literal(const Slot* at) {
-        reserve(at->n);
-        separate(Next::Word, at);
-        const char* text = detail::text_of(at + 2);
-        put(text, at->n);
-        const auto kind = static_cast<LiteralKind>(at->sub);
-        const bool dot_sensitive = (kind == LiteralKind::Integer && at[1].n == 0) ||
-                                   (kind == LiteralKind::Float && text[at->n - 1] == '.');
-        last_ = dot_sensitive ? Last::DotSensitive : Last::Word;
-    }
-
-    void punct(const Slot* at) {
-        reserve(1);
-        const bool run_start = last_ != Last::Joint;
-        separate(Next::Punct, at);
-        if (run_start) {
-            space_after_run_ = spaced_run(at, end_) || (!is_joint(at) && (at->ch == ',' || at->ch == ';' || at->ch == ':'));
-        }
-        put(at->ch);
-        last_char_ = at->ch;
-        last_ = is_joint(at) ? Last::Joint : Last::Alone;
-    }
-
-    void open(const Slot* at) {
-        static constexpr char opening[] = {'(', '{', '['};
-        const auto delimiter = static_cast<Delimiter>(at->sub);
-        if (delimiter != Delimiter::None) {
-            reserve(1);
-            separate(Next::Open, at);
-            put(opening[at->sub]);
-            last_ = Last::Open;
-            last_brace_ = delimiter == Delimiter::Brace;
-        }
-        context_.push_back(delimiter);
-    }
-
-    void close(const Slot* at) {
-        static constexpr char closing[] = {')', '}', ']'};
-        const auto delimiter = static_cast<Delimiter>(at->sub);
-        if (delimiter != Delimiter::None) {
-            reserve(1);
-            separate(Next::Close, at);
-            put(closing[at->sub]);
-            last_ = Last::Close;
-            last_brace_ = delimiter == Delimiter::Brace;
-        }
-        context_.pop_back();
-    }
-
-    // Room for a separator, `r#` and `length` more bytes.
-    void reserve(std::size_t length) {
-        if (capacity_ - size_ >= length + 3) return;
-        capacity_ = (capacity_ + length + 3) * 2;
-        std::unique_ptr<char[]> grown(new char[capacity_]);
-        std::memcpy(grown.get(), buffer_.get(), size_);
-        buffer_ = std::move(grown);
-    }
-    void put(char c) { buffer_[size_++] = c; }
-    void put(const char* text, std::size_t length) {
-        std::memcpy(buffer_.get() + size_, text, length);
-        size_ += length;
-    }
-
-    const Slot* end_ = nullptr;
-    std::size_t capacity_;
-    std::size_t size_ = 0;
-    std::unique_ptr<char[]> buffer_;
-    std::vector<Delimiter> context_;
-    Last last_ = Last::Start;
-    char last_char_ = '\0';
-    bool last_brace_ = false;
-    bool space_after_run_ = false;
+// What a token is, as far as the separator before it depends on it. A written token leaves
+// the mask of the kinds that take a space after it; the separator is a space when the next
+// token's kind is in that mask.
+enum Kind : std::uint16_t {
+    word = 1 << 0,         // an identifier or literal
+    punct = 1 << 1,        // punctuation but `'`
+    hash = 1 << 2,         // `#`
+    quote = 1 << 3,        // `'`
+    spaced = 1 << 4,       // the start of a run of punctuation with an `=`, or `->`
+    dot = 1 << 5,          // `.`
+    slash_star = 1 << 6,   // `/` or `*`
+    open_brace = 1 << 7,
+    open_other = 1 << 8,   // `(`, `[`
+    close_brace = 1 << 9,  // `)` and `]` take no separator
 };
+
+// After an identifier or literal: a word would join it, `#` would make a raw or reserved prefix,
+// `'` a byte or character literal.
+constexpr std::uint16_t after_word = word | hash | quote | spaced | open_brace | close_brace;
+// After an integer without suffix, or a float ending in `.`, a `.` would join it too.
+constexpr std::uint16_t after_dot_sensitive = after_word | dot;
+// After a run of alone punctuation: another run would join it.
+constexpr std::uint16_t after_alone = punct | hash | spaced | dot | slash_star | open_brace | close_brace;
+// A run that reads with a space after it: `,`, `;`, `:` alone, or a spaced run.
+constexpr std::uint16_t after_spaced_alone = after_alone | word | quote | open_other;
+constexpr std::uint16_t after_open_brace = word | punct | hash | quote | spaced | dot | slash_star | open_brace | open_other;
+constexpr std::uint16_t after_open_other = spaced;
+constexpr std::uint16_t after_close_brace = word | spaced | open_brace | open_other | close_brace;
+constexpr std::uint16_t after_close_other = word | spaced | open_brace | close_brace;
+// A joint `/` before `/` or `*` would start a comment.
+constexpr std::uint16_t after_joint_slash = slash_star;
+
+std::uint16_t punct_kind(char ch, bool spaced_start) {
+    switch (ch) {
+        case '\'': return quote;
+        case '#': return punct | hash;
+        case '.': return punct | dot;
+        case '/':
+        case '*': return punct | slash_star;
+        default: return spaced_start ? punct | spaced : punct;
+    }
+}
+
+bool ends_block_or_precedes_item(const Slot* next) {
+    if (next->tag == Tag::Ident) return std::string_view(detail::text_of(next + 1), next->n) != "else";
+    return (next->tag == Tag::Punct && next->ch == '#') || (next->tag == Tag::Close && is_brace(next));
+}
 
 }  // namespace
 
 std::string print(TokenStreamView trees) {
-    Printer printer(trees.slot_count());
-    printer.run(trees.first_slot(), trees.last_slot());
-    return printer.take();
+    static constexpr char opening[] = {'(', '{', '['};
+    static constexpr char closing[] = {')', '}', ']'};
+    const Slot* at = trees.first_slot();
+    const Slot* const end = trees.last_slot();
+    // A record prints at most 8 bytes a slot (a separator, `r#` and its text, copied a whole
+    // 8-byte word at a time); the result is sized a chunk at a time as the text grows. Code
+    // prints about 2 bytes a slot: reserving the most it could take would make a block large
+    // enough for the allocator to map it afresh, and the system to clear its pages, every time.
+    const std::size_t most = trees.slot_count() * 8;
+    std::string result;
+    result.reserve(trees.slot_count() * 3);
+    // The state lives in locals: stores through `out` may alias anything in memory.
+    char* out = result.data();
+    char* limit = out;
+    std::uint16_t space_before = 0;  // the kinds that take a space after the last token
+    bool joint = false;              // the last token is joint punctuation
+    std::uint16_t after_run = 0;     // the mask after the run of punctuation being written
+    // A line ends after `;`, and after `}` before an item, an attribute or the end of the block,
+    // both at statement level (directly inside braces or at the top).
+    enum class LineEnd : std::uint8_t { No, Semicolon, Brace } line_end = LineEnd::No;
+    bool statement = true;
+    std::vector<bool> outer_statement;  // `statement` outside each open group
+    const auto separate = [&](std::uint16_t kind) {
+        char c = (space_before & kind) != 0 ? ' ' : '\0';
+        if (line_end != LineEnd::No && statement && (line_end == LineEnd::Semicolon || ends_block_or_precedes_item(at))) {
+            c = '\n';
+        }
+        *out = c;
+        out += c != '\0';
+        line_end = LineEnd::No;
+    };
+    const auto put_text = [&](const Slot* first, std::size_t length) {
+        for (std::size_t word = 0; word < length; word += 8) std::memcpy(out + word, detail::text_of(first) + word, 8);
+        out += length;
+    };
+    while (at != end) {
+        const std::size_t record = at->tag == Tag::Open ? 1 : detail::record_size(at);
+        if (static_cast<std::size_t>(limit - out) < record * 8) {
+            const auto used = static_cast<std::size_t>(out - result.data());
+            result.resize(std::min(most, used + std::max(record * 8, std::size_t{4096})));
+            out = result.data() + used;
+            limit = result.data() + result.size();
+        }
+        switch (at->tag) {
+            case Tag::Ident:
+                separate(word);
+                if (at->sub != 0) {
+                    std::memcpy(out, "r#", 2);
+                    out += 2;
+                }
+                put_text(at + 1, at->n);
+                space_before = after_word;
+                joint = false;
+                at += detail::record_size(at);
+                break;
+            case Tag::Literal: {
+                separate(word);
+                put_text(at + 2, at->n);
+                const auto kind = static_cast<LiteralKind>(at->sub);
+                const bool dot_sensitive = (kind == LiteralKind::Integer && at[1].n == 0) ||
+                                           (kind == LiteralKind::Float && detail::text_of(at + 2)[at->n - 1] == '.');
+                space_before = dot_sensitive ? after_dot_sensitive : after_word;
+                joint = false;
+                at += detail::record_size(at);
+                break;
+            }
+            case Tag::Punct: {
+                const char ch = at->ch;
+                // A run's first character decides how the run is spaced; inside a run only a
+                // comment start matters.
+                const bool run_start = !joint;
+                const bool spaced_start = run_start && spaced_run(at, end);
+                separate(punct_kind(ch, spaced_start));
+                *out++ = ch;
+                joint = is_joint(at);
+                if (run_start) {
+                    const bool spaced_after = spaced_start || (!joint && (ch == ',' || ch == ';' || ch == ':'));
+                    after_run = spaced_after ? after_spaced_alone : after_alone;
+                }
+                if (joint) {
+                    space_before = ch == '/' ? after_joint_slash : 0;
+                } else {
+                    space_before = ch == '>' ? after_run | word : after_run;
+                    if (ch == ';') line_end = LineEnd::Semicolon;
+                }
+                ++at;
+                break;
+            }
+            case Tag::Open:
+                if (static_cast<Delimiter>(at->sub) != Delimiter::None) {
+                    separate(is_brace(at) ? open_brace : open_other);
+                    *out++ = opening[at->sub];
+                    space_before = is_brace(at) ? after_open_brace : after_open_other;
+                    joint = false;
+                }
+                outer_statement.push_back(statement);
+                statement = is_brace(at);
+                ++at;
+                break;
+            case Tag::Close:
+                if (static_cast<Delimiter>(at->sub) != Delimiter::None) {
+                    separate(is_brace(at) ? close_brace : 0);
+                    *out++ = closing[at->sub];
+                    space_before = is_brace(at) ? after_close_brace : after_close_other;
+                    joint = false;
+                }
+                statement = outer_statement.back();
+                outer_statement.pop_back();
+                if (is_brace(at)) line_end = LineEnd::Brace;
+                ++at;
+                break;
+        }
+    }
+    result.resize(static_cast<std::size_t>(out - result.data()));
+    return result;
 }
 
 }  // namespace rust_syntax

@@ -1,5 +1,6 @@
 #include <rust_syntax/quote.hpp>
 
+#include <cstring>
 #include <string>
 
 #include <rust_syntax/builders.hpp>
@@ -10,16 +11,17 @@
 namespace rust_syntax::detail {
 
 Template::Template(std::string_view text) : tokens_(source_tokens(text)) {
-    const std::vector<Slot>& slots = Access::slots(tokens_);
+    const Slot* slots = tokens_.first_slot();
+    const std::size_t count = tokens_.slot_count();
     struct Open {
         std::size_t slot;
         std::size_t first_hole;
     };
     std::vector<Open> open;
     bool after_punct = false;  // a joint punctuation character was the last record
-    for (std::size_t at = 0; at < slots.size();) {
+    for (std::size_t at = 0; at < count;) {
         const Slot& slot = slots[at];
-        if (slot.tag == Tag::Punct && slot.ch == '#' && at + 1 < slots.size() && slots[at + 1].tag == Tag::Ident) {
+        if (slot.tag == Tag::Punct && slot.ch == '#' && at + 1 < count && slots[at + 1].tag == Tag::Ident) {
             const std::size_t size = 1 + record_size(&slots[at + 1]);
             holes_.push_back({at, size, TokenTreeView(&slots[at + 1]).text(), after_punct});
             at += size;
@@ -39,15 +41,42 @@ Template::Template(std::string_view text) : tokens_(source_tokens(text)) {
     }
 }
 
+std::size_t Template::owned_hole(const Splice* const* hole_values, std::initializer_list<Splice> values) const {
+    // The largest stream passed as an rvalue that fills one hole only and whose storage, which
+    // may move, holds no other value.
+    const auto may_take_over = [&](std::size_t hole) {
+        const Splice* value = hole_values[hole];
+        for (std::size_t other = 0; other < holes_.size(); ++other) {
+            if (other != hole && hole_values[other] == value) return false;
+        }
+        const std::vector<Slot>& storage = Access::slots(*value->owned());
+        const Slot* first = storage.data();
+        const Slot* last = first + storage.capacity();
+        for (const Splice& other : values) {
+            if (&other != value && other.trees().first_slot() < last && other.trees().last_slot() > first) return false;
+        }
+        return true;
+    };
+    std::size_t owned = holes_.size();
+    for (std::size_t hole = 0; hole < holes_.size(); ++hole) {
+        if (hole_values[hole]->owned() == nullptr) continue;
+        if (owned < holes_.size() && hole_values[hole]->trees().slot_count() <= hole_values[owned]->trees().slot_count()) {
+            continue;
+        }
+        if (may_take_over(hole)) owned = hole;
+    }
+    return owned;
+}
+
 TokenStream Template::expand(std::initializer_list<Splice> values) const {
-    // The value of each hole, and how far the hole moves what follows it.
+    // The value of each hole, and how far the holes before it move what follows them.
     constexpr std::size_t local = 16;
-    TokenStreamView local_values[local];
+    const Splice* local_values[local];
     std::ptrdiff_t local_shifts[local + 1];
-    std::vector<TokenStreamView> more_values;
+    std::vector<const Splice*> more_values;
     std::vector<std::ptrdiff_t> more_shifts;
-    TokenStreamView* hole_values = local_values;
-    std::ptrdiff_t* shift_before = local_shifts;  // shift_before[i]: all holes before hole i
+    const Splice** hole_values = local_values;
+    std::ptrdiff_t* shift_before = local_shifts;  // shift_before[i]: of all holes before hole i
     if (holes_.size() > local) {
         more_values.resize(holes_.size());
         more_shifts.resize(holes_.size() + 1);
@@ -61,36 +90,59 @@ TokenStream Template::expand(std::initializer_list<Splice> values) const {
             if (splice.name() == holes_[i].name) value = &splice;
         }
         if (value == nullptr) throw torv::Panic("no value for `#" + std::string(holes_[i].name) + "` in the template");
-        hole_values[i] = value->trees();
+        hole_values[i] = value;
         shift_before[i + 1] = shift_before[i] + static_cast<std::ptrdiff_t>(value->trees().slot_count()) -
                               static_cast<std::ptrdiff_t>(holes_[i].size);
     }
 
-    const std::vector<Slot>& slots = Access::slots(tokens_);
+    // The result is the template's slots with each hole replaced by its value: the pieces
+    // before the value it takes over (if any) go in front of that value, the others after it.
+    const Slot* text = tokens_.first_slot();
+    const std::size_t owned = owned_hole(hole_values, values);
     TokenStream result;
-    std::vector<Slot>& out = Access::slots(result);
-    out.reserve(static_cast<std::size_t>(static_cast<std::ptrdiff_t>(slots.size()) + shift_before[holes_.size()]));
-    std::size_t copied = 0;
-    for (std::size_t i = 0; i < holes_.size(); ++i) {
-        out.insert(out.end(), slots.begin() + static_cast<std::ptrdiff_t>(copied),
-                   slots.begin() + static_cast<std::ptrdiff_t>(holes_[i].at));
-        out.insert(out.end(), hole_values[i].first_slot(), hole_values[i].last_slot());
-        copied = holes_[i].at + holes_[i].size;
+    std::size_t copied = 0;  // template slots placed so far
+    std::size_t hole = 0;
+    if (owned < holes_.size()) {
+        result = std::move(*hole_values[owned]->owned());
+        const auto front = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(holes_[owned].at) + shift_before[owned]);
+        Slot* out = Access::prepend(result, front);
+        for (; hole <= owned; ++hole) {
+            const std::size_t length = holes_[hole].at - copied;
+            std::memcpy(out, text + copied, length * sizeof(Slot));
+            out += length;
+            if (hole < owned) {
+                const TokenStreamView value = hole_values[hole]->trees();
+                std::memcpy(out, value.first_slot(), value.slot_count() * sizeof(Slot));
+                out += value.slot_count();
+            }
+            copied = holes_[hole].at + holes_[hole].size;
+        }
     }
-    out.insert(out.end(), slots.begin() + static_cast<std::ptrdiff_t>(copied), slots.end());
+    Access::reserve_back(result, tokens_.slot_count() - copied +
+                                     static_cast<std::size_t>(shift_before[holes_.size()] - shift_before[hole]));
+    std::vector<Slot>& out = Access::slots(result);
+    for (; hole < holes_.size(); ++hole) {
+        out.insert(out.end(), text + copied, text + holes_[hole].at);
+        const TokenStreamView value = hole_values[hole]->trees();
+        out.insert(out.end(), value.first_slot(), value.last_slot());
+        copied = holes_[hole].at + holes_[hole].size;
+    }
+    out.insert(out.end(), text + copied, text + tokens_.slot_count());
 
+    Slot* first = out.data() + Access::front(result);
     const auto moved = [&](std::size_t at, std::size_t holes_before) {
-        return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at) + shift_before[holes_before]);
+        return first + static_cast<std::ptrdiff_t>(at) + shift_before[holes_before];
     };
     for (const Enclosing& group : enclosing_) {
         const auto grown = static_cast<std::uint32_t>(shift_before[group.end_hole] - shift_before[group.first_hole]);
-        out[moved(group.open, group.first_hole)].n += grown;
-        out[moved(group.close, group.end_hole)].n += grown;
+        moved(group.open, group.first_hole)->n += grown;
+        moved(group.close, group.end_hole)->n += grown;
     }
     for (std::size_t i = 0; i < holes_.size(); ++i) {
         if (!holes_[i].after_punct) continue;
-        const bool joins = !hole_values[i].empty() && hole_values[i].first_slot()->tag == Tag::Punct;
-        out[moved(holes_[i].at - 1, i)].sub = static_cast<std::uint8_t>(joins ? Spacing::Joint : Spacing::Alone);
+        const bool empty = shift_before[i + 1] - shift_before[i] + static_cast<std::ptrdiff_t>(holes_[i].size) == 0;
+        const bool joins = !empty && moved(holes_[i].at, i)->tag == Tag::Punct;
+        moved(holes_[i].at - 1, i)->sub = static_cast<std::uint8_t>(joins ? Spacing::Joint : Spacing::Alone);
     }
     return result;
 }

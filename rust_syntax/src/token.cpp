@@ -64,6 +64,31 @@ TokenTree::TokenTree(TokenTreeView tree) {
 
 TokenStream::TokenStream(TokenStreamView trees) : slots_(trees.first_slot(), trees.last_slot()) {}
 
+TokenStream::TokenStream(TokenStream&& other) noexcept : slots_(std::move(other.slots_)), front_(other.front_) {
+    other.slots_.clear();
+    other.front_ = 0;
+}
+
+TokenStream& TokenStream::operator=(const TokenStream& other) {
+    if (this != &other) *this = TokenStream(other);
+    return *this;
+}
+
+TokenStream& TokenStream::operator=(TokenStream&& other) noexcept {
+    if (this != &other) {
+        slots_ = std::move(other.slots_);
+        front_ = other.front_;
+        other.slots_.clear();
+        other.front_ = 0;
+    }
+    return *this;
+}
+
+void TokenStream::clear() {
+    slots_.clear();
+    front_ = 0;
+}
+
 void TokenStream::append(TokenStreamView trees) {
     const auto* first = trees.first_slot();
     const std::size_t count = trees.slot_count();
@@ -75,7 +100,15 @@ void TokenStream::append(TokenStreamView trees) {
         std::memcpy(slots_.data() + size, slots_.data() + offset, count * sizeof(detail::Slot));
         return;
     }
+    detail::Access::reserve_back(*this, count);
     slots_.insert(slots_.end(), first, first + count);
+}
+
+void TokenStream::append(TokenStream&& other) {
+    if (&other == this || other.slot_count() <= slot_count()) return append(other.view());
+    const std::size_t count = slot_count();
+    std::memcpy(detail::Access::prepend(other, count), first_slot(), count * sizeof(detail::Slot));
+    *this = std::move(other);
 }
 
 bool operator==(TokenTreeView a, TokenTreeView b) {

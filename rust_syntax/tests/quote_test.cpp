@@ -28,6 +28,31 @@ TEST(Quote, SplicesTreesAndStreams) {
     EXPECT_EQ(lex(print(twice)).value(), twice);
 }
 
+TEST(Quote, TakesOverAStreamPassedAsAnRvalue) {
+    TokenStream body = tokens("x(1)");
+    const TokenStream copy = body;
+    const TokenStream result = quote<"f(a, [#body], #name)">({{"body", std::move(body)}, {"name", ident("n")}});
+    EXPECT_EQ(result, tokens("f(a, [x(1)], n)"));
+    EXPECT_TRUE(body.empty());
+    // A value spliced twice, or one whose storage holds another value, is copied.
+    TokenStream twice = copy;
+    EXPECT_EQ(quote<"#v + #v">({{"v", std::move(twice)}}), tokens("x(1) + x(1)"));
+    TokenStream outer = copy;
+    const TokenStreamView inner = (*std::next(outer.begin())).stream();
+    EXPECT_EQ((quote<"#a #b">({{"a", std::move(outer)}, {"b", inner}})), tokens("x(1) 1"));
+    // Wrapped level after level, as the generator nests expressions, it keeps every group whole.
+    TokenStream nested = tokens("0");
+    TokenStream expected = nested;
+    for (int level = 0; level < 200; ++level) {
+        nested = quote<"s.and_then(|state| { #inner }).or_else(|state| { #name })">(
+            {{"inner", std::move(nested)}, {"name", raw_ident("r")}});
+        expected = quote<"s.and_then(|state| { #inner }).or_else(|state| { #name })">(
+            {{"inner", expected}, {"name", raw_ident("r")}});
+    }
+    EXPECT_EQ(nested, expected);
+    EXPECT_EQ(lex(print(nested)).value(), nested);
+}
+
 TEST(Quote, NegativeLiteralsAndFixedTemplates) {
     EXPECT_EQ((quote<"state.stack_match_peek_slice(#start, #end, ::torv::MatchDir::BottomToTop)">(
                   {{"start", i32_literal(1)}, {"end", i32_literal(-1)}})),

@@ -58,6 +58,17 @@ TEST(Tokens, OwnedTreesSmallAndLarge) {
     EXPECT_NE(small, large);
 }
 
+TEST(Tokens, AppendingTakesOverALargerStream) {
+    TokenStream small = tokens("a");
+    TokenStream large = tokens("b (c) d");
+    small.append(std::move(large));
+    EXPECT_EQ(small, tokens("a b (c) d"));
+    EXPECT_TRUE(large.empty());
+    small.append(tokens("e"));
+    TokenStream copy = small;
+    EXPECT_EQ(copy, tokens("a b (c) d e"));
+}
+
 TEST(Tokens, AppendingAStreamToItself) {
     TokenStream stream = tokens("a (b)");
     stream.append(stream);

@@ -11,20 +11,25 @@ namespace rust_syntax {
 
 // A value for the placeholder `#name` of a template: a tree, or the trees of a stream (spliced
 // as they are, without a group around them). It refers to the value, which must outlive the
-// expansion; the trees are copied into the result.
+// expansion; the trees are copied into the result, except that the result may take over the
+// storage of a stream passed as an rvalue (`{"body", std::move(body)}`), which is then left
+// empty: the template's text is put around it, and its trees are not copied.
 class Splice {
 public:
     Splice(std::string_view name, TokenStreamView trees) : name_(name), trees_(trees) {}
     Splice(std::string_view name, const TokenStream& trees) : Splice(name, trees.view()) {}
+    Splice(std::string_view name, TokenStream&& trees) : name_(name), trees_(trees.view()), owned_(&trees) {}
     Splice(std::string_view name, TokenTreeView tree) : Splice(name, TokenStreamView(tree)) {}
     Splice(std::string_view name, const TokenTree& tree) : Splice(name, tree.view()) {}
 
     std::string_view name() const { return name_; }
     TokenStreamView trees() const { return trees_; }
+    TokenStream* owned() const { return owned_; }
 
 private:
     std::string_view name_;
     TokenStreamView trees_;
+    TokenStream* owned_ = nullptr;
 };
 
 namespace detail {
@@ -39,6 +44,9 @@ public:
     TokenStream expand(std::initializer_list<Splice> values) const;
 
 private:
+    // The hole whose value the result takes over, if any (holes_.size() when none).
+    std::size_t owned_hole(const Splice* const* hole_values, std::initializer_list<Splice> values) const;
+
     struct Hole {
         std::size_t at;            // the slot of the `#`
         std::size_t size;          // slots of the `#` and the name

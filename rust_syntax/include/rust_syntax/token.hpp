@@ -211,26 +211,36 @@ private:
     std::vector<detail::Slot> heap_;
 };
 
-// An owned sequence of token trees.
+// An owned sequence of token trees. Its storage may keep room before the trees, so that a
+// stream taken over by a larger one (see `append` and `quote`) is put in front without moving
+// the larger one's trees.
 class TokenStream : public detail::StreamAccess<TokenStream> {
 public:
     TokenStream() = default;
     explicit TokenStream(TokenStreamView trees);
     explicit TokenStream(TokenTreeView tree) : TokenStream(TokenStreamView(tree)) {}
+    TokenStream(const TokenStream& other) : TokenStream(other.view()) {}
+    TokenStream(TokenStream&& other) noexcept;
+    TokenStream& operator=(const TokenStream& other);
+    TokenStream& operator=(TokenStream&& other) noexcept;
+    ~TokenStream() = default;
 
     TokenStreamView view() const { return {first_slot(), last_slot()}; }
     operator TokenStreamView() const { return view(); }
-    const detail::Slot* first_slot() const { return slots_.data(); }
+    const detail::Slot* first_slot() const { return slots_.data() + front_; }
     const detail::Slot* last_slot() const { return slots_.data() + slots_.size(); }
 
     // Appends copies of the trees.
     void push(TokenTreeView tree) { append(TokenStreamView(tree)); }
     void append(TokenStreamView trees);
-    void clear() { slots_.clear(); }
+    // Appends the trees of `other`, taking over its storage when it holds more than this one.
+    void append(TokenStream&& other);
+    void clear();
 
 private:
     friend struct detail::Access;
     std::vector<detail::Slot> slots_;
+    std::size_t front_ = 0;  // slots_ before this one are free room
 };
 
 // Trees and streams are equal when they hold the same trees: the same kinds, delimiters,
