@@ -80,7 +80,8 @@ template <class State>
 // The one form of a rule with a shortcut: `program` is the rule as its grammar reads it, and
 // `shortcut` runs in its place where nothing but the tokens is observed (and, for a shortcut
 // that skips nothing between its items, only where the parse is atomic). A shortcut ends
-// where the program ends, with the same tokens.
+// where the program ends, with the same tokens. (A rule written `may_begin(...) && program`
+// takes no shortcut: there the program is only left out where it cannot match.)
 enum class Holds : std::uint8_t { always, when_atomic };
 
 template <Holds holds = Holds::always, class State, class Program, class Shortcut>
