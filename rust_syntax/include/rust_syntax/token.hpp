@@ -236,6 +236,8 @@ public:
     // Appends the trees of `other`, taking over its storage when it holds more than this one.
     void append(TokenStream&& other);
     void clear();
+    // Room for `slots` more slots after the trees, so that appending that many moves nothing.
+    void reserve(std::size_t slots);
 
 private:
     friend struct detail::Access;
