@@ -106,8 +106,11 @@ private:
     void write_kind(Expr::NegativePredicate& predicate) { lookahead(false, *predicate.inner); }
 
     void lookahead(bool positive, Expr& inner) {
-        quote_into<"state.lookahead(#positive, |state| { #inner })">(
-            out_, {{"positive", rust_syntax::ident(positive ? "true" : "false")}, {"inner", code_of(inner)}});
+        if (positive) {
+            quote_into<"state.lookahead(true, |state| { #inner })">(out_, {{"inner", code_of(inner)}});
+        } else {
+            quote_into<"state.lookahead(false, |state| { #inner })">(out_, {{"inner", code_of(inner)}});
+        }
     }
 
     void write_kind(Expr::Sequence& sequence) {

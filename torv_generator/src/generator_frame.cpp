@@ -35,9 +35,9 @@ bool uses_atomic_code(const OptimizedRule& rule) {
     return rule.rule_type == RuleType::Atomic || rule.rule_type == RuleType::CompoundAtomic || is_skipped(rule);
 }
 
-// Fails when the code of the rules' bodies would take more than MAX_CODE_SLOTS, naming the
-// rule whose code passes the bound.
-void check_code_size(std::span<const OptimizedRule> rules) {
+// The slots of the code of the rules' bodies. Fails when they would take more than
+// MAX_CODE_SLOTS, naming the rule whose code passes the bound.
+std::size_t checked_code_slots(std::span<const OptimizedRule> rules) {
     std::size_t total = 0;
     for (const OptimizedRule& rule : rules) {
         const std::size_t slots = expr_code_slots(rule.expr, uses_atomic_code(rule));
@@ -49,6 +49,21 @@ void check_code_size(std::span<const OptimizedRule> rules) {
         }
         total += slots;
     }
+    return total;
+}
+
+// More slots than everything around the rules' code takes: the fixed frame, the paths, and for
+// each rule its function's frame, variant, entry and arm (under 200 slots, and its name, which
+// takes a slot and its text in 8-byte slots, six times) and its documentation. Reserving room
+// for the whole output up front writes it in one place instead of copying it as it grows; room
+// that is never written costs no memory.
+std::size_t frame_slots(const std::vector<OptimizedRule>& rules, const docs::DocComment& doc,
+                        const std::vector<std::filesystem::path>& paths) {
+    std::size_t slots = 1024 + doc.grammar_doc.size();
+    for (const std::filesystem::path& path : paths) slots += 16 + path.native().size();
+    for (const OptimizedRule& rule : rules) slots += 200 + 6 * (2 + rule.name.size() / 8);
+    for (const auto& [name, text] : doc.line_docs) slots += 16 + text.size();
+    return slots;
 }
 
 std::string current_directory() {
@@ -86,8 +101,16 @@ void write_separated(TokenStream& out, std::size_t count, const Item& item) {
     }
 }
 
-void write_enum(TokenStream& out, const std::vector<OptimizedRule>& rules, const docs::DocComment& doc,
-                bool uses_eoi, bool non_exhaustive) {
+// Each rule's name as the code writes it, made once for all the places that name the rule.
+std::vector<TokenTree> raw_names(const std::vector<OptimizedRule>& rules) {
+    std::vector<TokenTree> names;
+    names.reserve(rules.size());
+    for (const OptimizedRule& rule : rules) names.push_back(rust_syntax::raw_ident(rule.name));
+    return names;
+}
+
+void write_enum(TokenStream& out, const std::vector<OptimizedRule>& rules, const std::vector<TokenTree>& names,
+                const docs::DocComment& doc, bool uses_eoi, bool non_exhaustive) {
     const auto doc_attribute = [](TokenStream& out, const std::string& text) {
         quote_into<"#[doc = #text]">(out, {{"text", rust_syntax::string_literal(text)}});
     };
@@ -108,20 +131,20 @@ void write_enum(TokenStream& out, const std::vector<OptimizedRule>& rules, const
                    write_separated(out, rules.size(), [&](TokenStream& out, std::size_t i) {
                        const auto line_doc = doc.line_docs.find(rules[i].name);
                        if (line_doc != doc.line_docs.end()) doc_attribute(out, line_doc->second);
-                       out.push(rust_syntax::raw_ident(rules[i].name));
+                       out.push(names[i]);
                    });
                }},
               {"all", [&](TokenStream& out) {
-                   write_separated(out, rules.size(), [&](TokenStream& out, std::size_t i) {
-                       quote_into<"Rule::#name">(out, {{"name", rust_syntax::raw_ident(rules[i].name)}});
+                   write_separated(out, names.size(), [&](TokenStream& out, std::size_t i) {
+                       quote_into<"Rule::#name">(out, {{"name", names[i]}});
                    });
                }}});
 }
 
-void write_patterns(TokenStream& out, const std::vector<OptimizedRule>& rules, bool uses_eoi) {
-    write_separated(out, rules.size() + (uses_eoi ? 1 : 0), [&](TokenStream& out, std::size_t i) {
-        if (i == rules.size()) return quote_into<"Rule::EOI => rules::EOI(state)">(out);
-        quote_into<"Rule::#name => rules::#name(state)">(out, {{"name", rust_syntax::raw_ident(rules[i].name)}});
+void write_patterns(TokenStream& out, const std::vector<TokenTree>& names, bool uses_eoi) {
+    write_separated(out, names.size() + (uses_eoi ? 1 : 0), [&](TokenStream& out, std::size_t i) {
+        if (i == names.size()) return quote_into<"Rule::EOI => rules::EOI(state)">(out);
+        quote_into<"Rule::#name => rules::#name(state)">(out, {{"name", names[i]}});
     });
 }
 
@@ -156,8 +179,7 @@ const TokenStream& boxed() {
 }
 
 // Takes the rule's expression; its name stays for the match arms.
-void write_rule(TokenStream& out, OptimizedRule& rule) {
-    const TokenTree name = rust_syntax::raw_ident(rule.name);
+void write_rule(TokenStream& out, OptimizedRule& rule, const TokenTree& name) {
     quote_into<"#[inline] #[allow(non_snake_case, unused_variables)] pub fn #name(state: #boxed<::torv::ParserState<'_, "
                "Rule>>) -> ::torv::ParseResult<#boxed<::torv::ParserState<'_, Rule>>> { #body }">(
         out, {{"name", name},
@@ -211,12 +233,23 @@ void write_skip(TokenStream& out, const std::vector<OptimizedRule>& rules) {
 TokenStream generate(parse_derive::ParsedDerive derive, std::vector<std::filesystem::path> paths,
                      std::vector<OptimizedRule> rules, const std::vector<std::string_view>& used_builtins,
                      const docs::DocComment& doc, bool include_grammar) {
-    check_code_size(rules);
+    const std::size_t code_slots = checked_code_slots(rules);
     const bool uses_eoi = std::find(used_builtins.begin(), used_builtins.end(), "EOI") != used_builtins.end();
+    std::vector<const TokenStream*> builtins;
+    std::size_t builtin_slots = 0;
+    for (const BuiltinRule& builtin : generate_builtin_rules()) {
+        if (std::find(used_builtins.begin(), used_builtins.end(), builtin.name) != used_builtins.end()) {
+            builtins.push_back(&builtin.function);
+            builtin_slots += builtin.function.slot_count();
+        }
+    }
     const rust_syntax::SplitGenerics generics = rust_syntax::split_for_impl(derive.generics);
     TokenStream out;
+    out.reserve(code_slots + builtin_slots + frame_slots(rules, doc, paths) + generics.impl_generics.slot_count() +
+                generics.type_generics.slot_count() + generics.where_clause.slot_count());
     if (include_grammar) write_include(out, derive.name, paths);
-    write_enum(out, rules, doc, uses_eoi, derive.non_exhaustive);
+    const std::vector<TokenTree> names = raw_names(rules);
+    write_enum(out, rules, names, doc, uses_eoi, derive.non_exhaustive);
     quote_into<"#[allow(clippy::all)] impl #impl_generics ::torv::Parser<Rule> for #name #type_generics #where_clause { "
                "fn parse<'i>(rule: Rule, input: &'i str) -> #result<::torv::iterators::Pairs<'i, Rule>, "
                "::torv::error::Error<Rule>> { mod rules { #![allow(clippy::upper_case_acronyms)] pub mod hidden { "
@@ -228,14 +261,10 @@ TokenStream generate(parse_derive::ParsedDerive derive, std::vector<std::filesys
               {"where_clause", generics.where_clause},
               {"result", result_type()},
               {"skip", [&](TokenStream& out) { write_skip(out, rules); }},
-              {"arms", [&](TokenStream& out) { write_patterns(out, rules, uses_eoi); }},
+              {"arms", [&](TokenStream& out) { write_patterns(out, names, uses_eoi); }},
               {"functions", [&](TokenStream& out) {
-                   for (OptimizedRule& rule : rules) write_rule(out, rule);
-                   for (const BuiltinRule& builtin : generate_builtin_rules()) {
-                       if (std::find(used_builtins.begin(), used_builtins.end(), builtin.name) != used_builtins.end()) {
-                           out.append(builtin.function);
-                       }
-                   }
+                   for (std::size_t i = 0; i < rules.size(); ++i) write_rule(out, rules[i], names[i]);
+                   for (const TokenStream* builtin : builtins) out.append(*builtin);
                }}});
     return out;
 }
@@ -249,20 +278,20 @@ TokenStream generate_include(const TokenTree& name, std::vector<std::filesystem:
 TokenStream generate_enum(const std::vector<OptimizedRule>& rules, const docs::DocComment& doc, bool uses_eoi,
                           bool non_exhaustive) {
     TokenStream out;
-    write_enum(out, rules, doc, uses_eoi, non_exhaustive);
+    write_enum(out, rules, raw_names(rules), doc, uses_eoi, non_exhaustive);
     return out;
 }
 
 TokenStream generate_patterns(const std::vector<OptimizedRule>& rules, bool uses_eoi) {
     TokenStream out;
-    write_patterns(out, rules, uses_eoi);
+    write_patterns(out, raw_names(rules), uses_eoi);
     return out;
 }
 
 TokenStream generate_rule(OptimizedRule rule) {
-    check_code_size(std::span(&rule, 1));
+    checked_code_slots(std::span(&rule, 1));
     TokenStream out;
-    write_rule(out, rule);
+    write_rule(out, rule, rust_syntax::raw_ident(rule.name));
     return out;
 }
 

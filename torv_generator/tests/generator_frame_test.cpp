@@ -11,6 +11,7 @@
 #include <rust_syntax/builders.hpp>
 #include <rust_syntax/printer.hpp>
 #include <torv_generator/generator.hpp>
+#include <torv_meta/parser.hpp>
 
 #include "expect_panic.hpp"
 #include "generated_code.hpp"
@@ -268,6 +269,16 @@ TEST(Frame, CodeTooLargeIsRefusedBeforeItIsBuilt) {
     EXPECT_PANIC(generate_rule(std::move(check("deep = { " + nested + " }").rules.front())), message);
     // Atomic code repeats once: the same nesting is small.
     EXPECT_NO_THROW(generated("deep = @{ " + nested + " }"));
+}
+
+TEST(Frame, TheDeepestExpressionsThatTheFrontEndReads) {
+    // Each prefix operator is one more level of the tree, down to the deepest the front end
+    // accepts; the generator and the printer take them level by level.
+    std::string prefixes;
+    for (std::size_t level = 1; level < torv_meta::parser::MAX_EXPRESSION_DEPTH; ++level) prefixes += level % 2 ? "!" : "&";
+    const TokenStream code = generated("a = { " + prefixes + "\"a\" }\nb = @{ " + prefixes + "\"b\" }");
+    EXPECT_EQ(rust_syntax::lex(rust_syntax::print(code)).value(), code);
+    EXPECT_THROW(check("a = { !" + prefixes + "\"a\" }"), std::runtime_error);
 }
 
 TEST(Frame, TheGrammarOfTheGrammarLanguage) {

@@ -65,9 +65,9 @@ using torv_meta::optimizer::OptimizedRule;
 // no grammar makes the derive exhaust memory or hand the compiler more than it can take: in
 // non-atomic code every repetition holds the code that it repeats twice, so k repetitions
 // nested in one another hold it 2^k times, and the grammar language allows hundreds of levels.
-// The bound is 128 MiB of tokens, about 80 MiB of printed source. Real grammars take far less
-// (the grammar of the grammar language about 30000 slots), and a flat chain of 100000
-// alternatives or sequence items about 2.5 or 5 million.
+// The bound is 128 MiB of tokens, about 35 MB of printed source. Real grammars take far less
+// (the rules of the grammar language about 6,300 slots), and so does a flat chain of 100,000
+// sequence items (about 4.8 million) or alternatives (about 2.3 million), even when repeated.
 inline constexpr std::size_t MAX_CODE_SLOTS = std::size_t{1} << 24;
 
 // The whole output of a derive, in this order: the grammar-file constant (when
