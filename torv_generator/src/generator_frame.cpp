@@ -4,13 +4,11 @@
 #include <cerrno>
 #include <span>
 #include <string>
-#include <system_error>
 #include <utility>
 
 #include <unistd.h>
 
 #include <rust_syntax/builders.hpp>
-#include <rust_syntax/debug_str.hpp>
 #include <rust_syntax/derive_input.hpp>
 #include <rust_syntax/quote.hpp>
 #include <torv/panic.hpp>
@@ -66,6 +64,15 @@ std::size_t frame_slots(const std::vector<OptimizedRule>& rules, const docs::Doc
     return slots;
 }
 
+// Writes `items` separated by commas, without one after the last; `item(out, i)` writes one.
+template <class Item>
+void write_separated(TokenStream& out, std::size_t count, const Item& item) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) out.push(rust_syntax::punct(',', rust_syntax::Spacing::Alone));
+        item(out, i);
+    }
+}
+
 std::string current_directory() {
     std::string directory(256, '\0');
     while (::getcwd(directory.data(), directory.size()) == nullptr) {
@@ -82,23 +89,13 @@ void write_include(TokenStream& out, const TokenTree& name, const std::vector<st
         out, {{"name", rust_syntax::ident("_TORV_GRAMMAR_" + std::string(name.text()))},
               {"count", rust_syntax::usize_literal(paths.size())},
               {"elements", [&](TokenStream& out) {
-                   for (std::size_t i = 0; i < paths.size(); ++i) {
+                   write_separated(out, paths.size(), [&](TokenStream& out, std::size_t i) {
                        if (!torv::utf8::is_valid(paths[i].native())) throw torv::Panic("non-Unicode path");
                        const std::filesystem::path joined = directory / paths[i];
                        if (!torv::utf8::is_valid(joined.native())) throw torv::Panic("path contains invalid unicode");
-                       if (i > 0) out.push(rust_syntax::punct(',', rust_syntax::Spacing::Alone));
                        quote_into<"include_str!(#path)">(out, {{"path", rust_syntax::string_literal(joined.native())}});
-                   }
+                   });
                }}});
-}
-
-// Writes `items` separated by commas, without one after the last; `item(out, i)` writes one.
-template <class Item>
-void write_separated(TokenStream& out, std::size_t count, const Item& item) {
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i > 0) out.push(rust_syntax::punct(',', rust_syntax::Spacing::Alone));
-        item(out, i);
-    }
 }
 
 // Each rule's name as the code writes it, made once for all the places that name the rule.
@@ -150,10 +147,10 @@ void write_patterns(TokenStream& out, const std::vector<TokenTree>& names, bool 
 
 void write_body(TokenStream& out, const TokenTree& name, OptimizedRule& rule) {
     const auto expr = [&](TokenStream& out) {
-        if (!uses_atomic_code(rule)) return write_expr(out, std::move(rule.expr), false);
         if (rule.rule_type == RuleType::Atomic || rule.rule_type == RuleType::CompoundAtomic) {
             return write_expr(out, std::move(rule.expr), true);
         }
+        if (!is_skipped(rule)) return write_expr(out, std::move(rule.expr), false);
         quote_into<"state.atomic(::torv::Atomicity::Atomic, |state| { #atomic })">(
             out, {{"atomic", [&](TokenStream& out) { write_expr(out, std::move(rule.expr), true); }}});
     };

@@ -96,7 +96,8 @@ TokenStream generate_enum(const std::vector<OptimizedRule>& rules, const docs::D
 // The match arms of `parse`: `Rule::r#NAME => rules::r#NAME(state)` per rule, then `EOI`'s.
 TokenStream generate_patterns(const std::vector<OptimizedRule>& rules, bool uses_eoi);
 
-// The function of one rule, its body framed by its rule type.
+// The function of one rule, its body framed by its rule type. Fails as `generate` does when the
+// rule's code alone would take more than MAX_CODE_SLOTS.
 TokenStream generate_rule(OptimizedRule rule);
 
 // The implicit-skip function `skip`, which repeats WHITESPACE and COMMENT where the grammar
@@ -113,7 +114,8 @@ TokenStream option_type();
 // the variable `state`, or, for a skip-until, a `let` statement and an expression; under a push
 // and a restore-on-error such code stands in braces, every other code right after `|state|`.
 // Right-nested sequences and choices become one chain each, without a level of recursion per
-// item; every other level of the tree is one.
+// item; every other level of the tree is one. The size of the code is not bounded here:
+// `generate` and `generate_rule` work it out first.
 TokenStream generate_expr(OptimizedExpr expr);
 TokenStream generate_expr_atomic(OptimizedExpr expr);
 
