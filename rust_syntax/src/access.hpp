@@ -12,8 +12,6 @@
 // The library's own access to the storage of streams and trees, and the writer of records.
 namespace rust_syntax::detail {
 
-inline constexpr std::size_t ident_size(std::size_t length) { return 1 + text_slots(length); }
-inline constexpr std::size_t literal_size(std::size_t length) { return 2 + text_slots(length); }
 
 inline Slot head(Tag tag, std::uint8_t sub, std::size_t n) {
     return Slot{tag, sub, '\0', 0, static_cast<std::uint32_t>(n)};
@@ -35,9 +33,15 @@ inline char* literal_head(Slot* out, LiteralKind kind, std::size_t length, std::
     return reinterpret_cast<char*>(out + 2);
 }
 
+// A stream of at least this many slots passed as an rvalue is taken over by the template or
+// stream it goes into; a smaller one costs less to copy than new storage with room in front.
+inline constexpr std::size_t taken_over_size = 64;
+// Streams of at least this many slots grow four times over, with room in front.
+inline constexpr std::size_t large_stream = 4096;
+
 struct Access {
     // A stream's storage: its trees are the slots from front(stream) on.
-    static std::vector<Slot>& slots(TokenStream& stream) { return stream.slots_; }
+    static Slots& slots(TokenStream& stream) { return stream.slots_; }
     static std::size_t front(const TokenStream& stream) { return stream.front_; }
 
     // Room for `count` slots before the trees of `stream`, to be written through the pointer.
@@ -60,11 +64,12 @@ private:
     // and grows four times over: storage that is reserved but not yet written costs no memory,
     // while every copy to new storage writes pages that the system must provide.
     static void regrow(TokenStream& stream, std::size_t front, std::size_t back) {
-        constexpr std::size_t large = 4096;
         const std::size_t size = stream.slots_.size() - stream.front_;
-        const std::size_t room_front = std::max(front + size / 8 + 64, size >= large ? size / 8 : stream.front_);
-        const std::size_t room_back = back + std::max(size >= large ? 3 * size : size, std::size_t{64});
-        std::vector<Slot> grown;
+        const bool large = size >= large_stream;
+        const std::size_t room_front = front > 0 ? front + size / 8 + 64 : large ? size / 8 : stream.front_;
+        const std::size_t room_back = back + (large ? 3 * size : size);
+        if (room_front == stream.front_) return stream.slots_.reserve(stream.slots_.size() + room_back);
+        Slots grown;
         grown.reserve(room_front + size + room_back);
         grown.resize(room_front);
         grown.insert(grown.end(), stream.slots_.begin() + static_cast<std::ptrdiff_t>(stream.front_), stream.slots_.end());
@@ -91,15 +96,13 @@ public:
 
     void punct(char ch, Spacing spacing) { slots_.push_back(punct_slot(ch, spacing)); }
 
-    // Room for the name, to be filled through the pointer before the next write.
-    char* ident(std::size_t length, bool raw) { return ident_head(grow(ident_size(length)), length, raw); }
-    void ident(std::string_view name, bool raw) { std::memcpy(ident(name.size(), raw), name.data(), name.size()); }
-
-    char* literal(LiteralKind kind, std::size_t length, std::size_t suffix_length) {
-        return literal_head(grow(literal_size(length)), kind, length, suffix_length);
+    void ident(std::string_view name, bool raw) {
+        std::memcpy(ident_head(grow(ident_slots(name.size())), name.size(), raw), name.data(), name.size());
     }
+
     void literal(LiteralKind kind, std::string_view text, std::size_t suffix_length) {
-        std::memcpy(literal(kind, text.size(), suffix_length), text.data(), text.size());
+        std::memcpy(literal_head(grow(literal_slots(text.size())), kind, text.size(), suffix_length), text.data(),
+                    text.size());
     }
 
     // Opens a group; `close` takes what `open` returned.
@@ -113,17 +116,15 @@ public:
         slots_.push_back(head(Tag::Close, slots_[open].sub, inner));
     }
 
-    std::size_t size() const { return slots_.size(); }
-    Slot& at(std::size_t index) { return slots_[index]; }
-
 private:
+    // New zeroed slots for a record: its text, copied in next, is padded with zero bytes.
     Slot* grow(std::size_t count) {
         const std::size_t at = slots_.size();
         slots_.resize(at + count);
         return slots_.data() + at;
     }
 
-    std::vector<Slot>& slots_;
+    Slots& slots_;
 };
 
 }  // namespace rust_syntax::detail

@@ -19,13 +19,13 @@ using detail::Access;
 
 TokenTree identifier(std::string_view name, bool raw) {
     if (!detail::is_identifier(name)) throw torv::Panic("`" + std::string(name) + "` is not a valid identifier");
-    TokenTree tree = Access::new_tree(detail::ident_size(name.size()));
+    TokenTree tree = Access::new_tree(detail::ident_slots(name.size()));
     std::memcpy(detail::ident_head(Access::data(tree), name.size(), raw), name.data(), name.size());
     return tree;
 }
 
 TokenTree literal(LiteralKind kind, std::string_view text, std::size_t suffix_length) {
-    TokenTree tree = Access::new_tree(detail::literal_size(text.size()));
+    TokenTree tree = Access::new_tree(detail::literal_slots(text.size()));
     std::memcpy(detail::literal_head(Access::data(tree), kind, text.size(), suffix_length), text.data(), text.size());
     return tree;
 }
@@ -35,7 +35,7 @@ TokenTree literal(LiteralKind kind, std::string_view text, std::size_t suffix_le
 TokenTree ident(std::string_view name) { return identifier(name, false); }
 
 TokenTree raw_ident(std::string_view name) {
-    if (detail::refuses_raw(name)) throw torv::Panic("`" + std::string(name) + "` cannot be a raw identifier");
+    if (detail::refuses_raw(name)) throw torv::Panic(detail::raw_refusal(name));
     return identifier(name, true);
 }
 

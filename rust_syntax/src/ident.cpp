@@ -51,6 +51,12 @@ bool refuses_raw(std::string_view name) {
     return name == "_" || name == "self" || name == "Self" || name == "super" || name == "crate";
 }
 
+std::string raw_refusal(std::string_view name) {
+    std::string message = "`";
+    message += name;
+    return message + "` cannot be a raw identifier";
+}
+
 bool is_keyword(std::string_view name) {
     static constexpr std::string_view keywords[] = {
         "_",        "abstract", "as",     "async",   "await",   "become", "box",   "break",  "const",

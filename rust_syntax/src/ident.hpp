@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 // The lexical rules of identifiers.
@@ -17,6 +18,9 @@ bool is_identifier(std::string_view name);
 
 // `_`, `self`, `Self`, `super` and `crate` cannot be written `r#name`.
 bool refuses_raw(std::string_view name);
+
+// "`NAME` cannot be a raw identifier"
+std::string raw_refusal(std::string_view name);
 
 // The words that are not identifiers unless written raw (the strict and reserved keywords of
 // the 2021 edition); `_` is none either.

@@ -213,7 +213,7 @@ private:
     void raw_ident(std::size_t start, std::size_t name_start) {
         const std::size_t end = ident_end(name_start);
         const std::string_view name = text_.substr(name_start, end - name_start);
-        if (detail::refuses_raw(name)) fail(start, "`" + std::string(name) + "` cannot be a raw identifier");
+        if (detail::refuses_raw(name)) fail(start, detail::raw_refusal(name));
         writer_.ident(name, true);
         at_ = end;
     }

@@ -1,8 +1,8 @@
 #include <rust_syntax/printer.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -40,7 +40,7 @@ enum Kind : std::uint16_t {
     slash_star = 1 << 6,   // `/` or `*`
     open_brace = 1 << 7,
     open_other = 1 << 8,   // `(`, `[`
-    close_brace = 1 << 9,  // `)` and `]` take no separator
+    close_brace = 1 << 9,  // `}`; nothing separates `)` or `]` from what is before it
 };
 
 // After an identifier or literal: a word would join it, `#` would make a raw or reserved prefix,
@@ -60,13 +60,14 @@ constexpr std::uint16_t after_close_other = word | spaced | open_brace | close_b
 constexpr std::uint16_t after_joint_slash = slash_star;
 
 std::uint16_t punct_kind(char ch, bool spaced_start) {
+    if (ch == '\'') return quote;
+    const std::uint16_t kind = spaced_start ? punct | spaced : punct;
     switch (ch) {
-        case '\'': return quote;
-        case '#': return punct | hash;
-        case '.': return punct | dot;
+        case '#': return kind | hash;
+        case '.': return kind | dot;
         case '/':
-        case '*': return punct | slash_star;
-        default: return spaced_start ? punct | spaced : punct;
+        case '*': return kind | slash_star;
+        default: return kind;
     }
 }
 
@@ -99,7 +100,11 @@ std::string print(TokenStreamView trees) {
     // both at statement level (directly inside braces or at the top).
     enum class LineEnd : std::uint8_t { No, Semicolon, Brace } line_end = LineEnd::No;
     bool statement = true;
-    std::vector<bool> outer_statement;  // `statement` outside each open group
+    // `statement` outside each open group: the first levels in place, deeper ones in a vector.
+    constexpr std::size_t shallow = 256;
+    bool outer_statement[shallow];
+    std::vector<bool> deeper_statement;
+    std::size_t depth = 0;
     const auto separate = [&](std::uint16_t kind) {
         char c = (space_before & kind) != 0 ? ' ' : '\0';
         if (line_end != LineEnd::No && statement && (line_end == LineEnd::Semicolon || ends_block_or_precedes_item(at))) {
@@ -113,16 +118,18 @@ std::string print(TokenStreamView trees) {
         for (std::size_t word = 0; word < length; word += 8) std::memcpy(out + word, detail::text_of(first) + word, 8);
         out += length;
     };
+    // Room for a record of `slots` slots.
+    const auto room = [&](std::size_t slots) {
+        if (static_cast<std::size_t>(limit - out) >= slots * 8) return;
+        const auto used = static_cast<std::size_t>(out - result.data());
+        result.resize(std::min(most, used + std::max(slots * 8, std::size_t{4096})));
+        out = result.data() + used;
+        limit = result.data() + result.size();
+    };
     while (at != end) {
-        const std::size_t record = at->tag == Tag::Open ? 1 : detail::record_size(at);
-        if (static_cast<std::size_t>(limit - out) < record * 8) {
-            const auto used = static_cast<std::size_t>(out - result.data());
-            result.resize(std::min(most, used + std::max(record * 8, std::size_t{4096})));
-            out = result.data() + used;
-            limit = result.data() + result.size();
-        }
         switch (at->tag) {
             case Tag::Ident:
+                room(detail::ident_slots(at->n));
                 separate(word);
                 if (at->sub != 0) {
                     std::memcpy(out, "r#", 2);
@@ -131,9 +138,10 @@ std::string print(TokenStreamView trees) {
                 put_text(at + 1, at->n);
                 space_before = after_word;
                 joint = false;
-                at += detail::record_size(at);
+                at += detail::ident_slots(at->n);
                 break;
             case Tag::Literal: {
+                room(detail::literal_slots(at->n));
                 separate(word);
                 put_text(at + 2, at->n);
                 const auto kind = static_cast<LiteralKind>(at->sub);
@@ -141,15 +149,16 @@ std::string print(TokenStreamView trees) {
                                            (kind == LiteralKind::Float && detail::text_of(at + 2)[at->n - 1] == '.');
                 space_before = dot_sensitive ? after_dot_sensitive : after_word;
                 joint = false;
-                at += detail::record_size(at);
+                at += detail::literal_slots(at->n);
                 break;
             }
             case Tag::Punct: {
+                room(1);
                 const char ch = at->ch;
                 // A run's first character decides how the run is spaced; inside a run only a
                 // comment start matters.
                 const bool run_start = !joint;
-                const bool spaced_start = run_start && spaced_run(at, end);
+                const bool spaced_start = run_start && (ch == '=' || (is_joint(at) && spaced_run(at, end)));
                 separate(punct_kind(ch, spaced_start));
                 *out++ = ch;
                 joint = is_joint(at);
@@ -167,25 +176,37 @@ std::string print(TokenStreamView trees) {
                 break;
             }
             case Tag::Open:
+                room(1);
                 if (static_cast<Delimiter>(at->sub) != Delimiter::None) {
                     separate(is_brace(at) ? open_brace : open_other);
                     *out++ = opening[at->sub];
                     space_before = is_brace(at) ? after_open_brace : after_open_other;
                     joint = false;
                 }
-                outer_statement.push_back(statement);
+                if (depth < shallow) {
+                    outer_statement[depth] = statement;
+                } else {
+                    deeper_statement.push_back(statement);
+                }
+                ++depth;
                 statement = is_brace(at);
                 ++at;
                 break;
             case Tag::Close:
+                room(1);
                 if (static_cast<Delimiter>(at->sub) != Delimiter::None) {
                     separate(is_brace(at) ? close_brace : 0);
                     *out++ = closing[at->sub];
                     space_before = is_brace(at) ? after_close_brace : after_close_other;
                     joint = false;
                 }
-                statement = outer_statement.back();
-                outer_statement.pop_back();
+                --depth;
+                if (depth < shallow) {
+                    statement = outer_statement[depth];
+                } else {
+                    statement = deeper_statement.back();
+                    deeper_statement.pop_back();
+                }
                 if (is_brace(at)) line_end = LineEnd::Brace;
                 ++at;
                 break;

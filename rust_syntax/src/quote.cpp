@@ -107,7 +107,7 @@ std::size_t Template::owned_hole(const Splice* const* hole_values, std::initiali
         for (std::size_t other = 0; other < holes_.size(); ++other) {
             if (other != hole && hole_values[other] == value) return false;
         }
-        const std::vector<Slot>& storage = Access::slots(*value->owned());
+        const Slots& storage = Access::slots(*value->owned());
         const Slot* first = storage.data();
         const Slot* last = first + storage.capacity();
         for (const Splice& other : values) {
@@ -117,7 +117,7 @@ std::size_t Template::owned_hole(const Splice* const* hole_values, std::initiali
     };
     std::size_t owned = holes_.size();
     for (std::size_t hole = 0; hole < holes_.size(); ++hole) {
-        if (hole_values[hole]->owned() == nullptr) continue;
+        if (hole_values[hole]->owned() == nullptr || hole_values[hole]->trees().slot_count() < taken_over_size) continue;
         if (owned < holes_.size() && hole_values[hole]->trees().slot_count() <= hole_values[owned]->trees().slot_count()) {
             continue;
         }
@@ -156,36 +156,40 @@ TokenStream Template::expand(std::initializer_list<Splice> values) const {
     // The result is the template's slots with each hole replaced by its value: the pieces
     // before the value it takes over (if any) go in front of that value, the others after it.
     const Slot* text = tokens_.first_slot();
-    const std::size_t owned = owned_hole(hole_values, values);
-    TokenStream result;
     std::size_t copied = 0;  // template slots placed so far
-    std::size_t hole = 0;
-    if (owned < holes_.size()) {
-        result = std::move(*hole_values[owned]->owned());
-        const auto front = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(holes_[owned].at) + shift_before[owned]);
-        Slot* out = Access::prepend(result, front);
-        for (; hole <= owned; ++hole) {
-            const std::size_t length = holes_[hole].at - copied;
-            std::memcpy(out, text + copied, length * sizeof(Slot));
-            out += length;
-            if (hole < owned) {
-                const TokenStreamView value = hole_values[hole]->trees();
-                std::memcpy(out, value.first_slot(), value.slot_count() * sizeof(Slot));
-                out += value.slot_count();
-            }
+    std::size_t hole = 0;    // holes placed so far
+    // Writes at `next` the template's slots up to hole `last` (or to the end), with the values
+    // of the holes before it.
+    const auto write = [&](Slot* next, std::size_t last) {
+        const auto put = [&next](const Slot* first, std::size_t count) {
+            if (count == 0) return;
+            std::memcpy(next, first, count * sizeof(Slot));
+            next += count;
+        };
+        for (; hole < last; ++hole) {
+            put(text + copied, holes_[hole].at - copied);
+            put(hole_values[hole]->trees().first_slot(), hole_values[hole]->trees().slot_count());
             copied = holes_[hole].at + holes_[hole].size;
         }
+        put(text + copied, (last < holes_.size() ? holes_[last].at : tokens_.slot_count()) - copied);
+    };
+    const std::size_t owned = owned_hole(hole_values, values);
+    TokenStream result;
+    if (owned < holes_.size()) {
+        result = std::move(*hole_values[owned]->owned());
+        // The slots in front of the value: the template's up to its hole, and the values before it.
+        const auto front = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(holes_[owned].at) + shift_before[owned]);
+        write(Access::prepend(result, front), owned);
+        copied = holes_[owned].at + holes_[owned].size;
+        hole = owned + 1;
     }
-    Access::reserve_back(result, tokens_.slot_count() - copied +
-                                     static_cast<std::size_t>(shift_before[holes_.size()] - shift_before[hole]));
-    std::vector<Slot>& out = Access::slots(result);
-    for (; hole < holes_.size(); ++hole) {
-        out.insert(out.end(), text + copied, text + holes_[hole].at);
-        const TokenStreamView value = hole_values[hole]->trees();
-        out.insert(out.end(), value.first_slot(), value.last_slot());
-        copied = holes_[hole].at + holes_[hole].size;
-    }
-    out.insert(out.end(), text + copied, text + tokens_.slot_count());
+    Slots& out = Access::slots(result);
+    const std::size_t before = out.size();
+    const std::size_t rest =
+        tokens_.slot_count() - copied + static_cast<std::size_t>(shift_before[holes_.size()] - shift_before[hole]);
+    Access::reserve_back(result, rest);
+    out.resize(before + rest);
+    write(out.data() + before, holes_.size());
 
     Slot* first = out.data() + Access::front(result);
     const auto moved = [&](std::size_t at, std::size_t holes_before) {

@@ -13,7 +13,7 @@ namespace rust_syntax {
 namespace detail {
 
 void wrong_token(const char* what) {
-    throw torv::Panic(std::string("the token is not a ") + what);
+    throw torv::Panic(std::string("the token is not ") + what);
 }
 
 std::string debug_form(const Slot* first, const Slot* last) {
@@ -107,9 +107,11 @@ void TokenStream::append(TokenStreamView trees) {
 }
 
 void TokenStream::append(TokenStream&& other) {
-    if (&other == this || other.slot_count() <= slot_count()) return append(other.view());
+    if (&other == this || other.slot_count() < detail::taken_over_size || other.slot_count() <= slot_count()) {
+        return append(other.view());
+    }
     const std::size_t count = slot_count();
-    std::memcpy(detail::Access::prepend(other, count), first_slot(), count * sizeof(detail::Slot));
+    if (count > 0) std::memcpy(detail::Access::prepend(other, count), first_slot(), count * sizeof(detail::Slot));
     *this = std::move(other);
 }
 

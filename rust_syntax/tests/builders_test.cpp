@@ -14,6 +14,14 @@ namespace {
 
 TokenStream tokens(const char* text) { return lex(text).value(); }
 
+// `name` in backquotes, followed by `rest`.
+std::string message(const char* name, const char* rest) {
+    std::string text = "`";
+    text += name;
+    text += "`";
+    return text + rest;
+}
+
 TEST(Builders, Identifiers) {
     EXPECT_EQ(TokenStream(ident("state")), tokens("state"));
     EXPECT_EQ(TokenStream(ident("fn")), tokens("fn"));
@@ -21,11 +29,11 @@ TEST(Builders, Identifiers) {
     EXPECT_EQ(TokenStream(raw_ident("type")), tokens("r#type"));
     EXPECT_EQ(TokenStream(raw_ident("ANY")), tokens("r#ANY"));
     for (const char* name : {"self", "Self", "super", "crate", "_"}) {
-        EXPECT_PANIC(raw_ident(name), "`" + std::string(name) + "` cannot be a raw identifier");
+        EXPECT_PANIC(raw_ident(name), message(name, " cannot be a raw identifier"));
     }
     for (const char* name : {"", "a-b", "1x", "a b"}) {
-        EXPECT_PANIC(ident(name), "`" + std::string(name) + "` is not a valid identifier");
-        EXPECT_PANIC(raw_ident(name), "`" + std::string(name) + "` is not a valid identifier");
+        EXPECT_PANIC(ident(name), message(name, " is not a valid identifier"));
+        EXPECT_PANIC(raw_ident(name), message(name, " is not a valid identifier"));
     }
 }
 

@@ -29,12 +29,20 @@ TEST(Quote, SplicesTreesAndStreams) {
     EXPECT_EQ(lex(print(twice)).value(), twice);
 }
 
+// `count` calls `f(0) f(1) ...`: a stream large enough to be taken over rather than copied.
+std::string calls(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += "f(" + std::to_string(i) + ") ";
+    return text;
+}
+
 TEST(Quote, TakesOverAStreamPassedAsAnRvalue) {
-    TokenStream body = tokens("x(1)");
-    const TokenStream copy = body;
+    const std::string large = calls(500);
+    TokenStream body = tokens(large.c_str());
     const TokenStream result = quote<"f(a, [#body], #name)">({{"body", std::move(body)}, {"name", ident("n")}});
-    EXPECT_EQ(result, tokens("f(a, [x(1)], n)"));
+    EXPECT_EQ(result, tokens(("f(a, [" + large + "], n)").c_str()));
     EXPECT_TRUE(body.empty());
+    const TokenStream copy = tokens("x(1)");
     // A value spliced twice, or one whose storage holds another value, is copied.
     TokenStream twice = copy;
     EXPECT_EQ(quote<"#v + #v">({{"v", std::move(twice)}}), tokens("x(1) + x(1)"));

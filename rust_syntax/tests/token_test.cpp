@@ -37,7 +37,7 @@ TEST(Tokens, ViewsOfTreesAndGroups) {
     EXPECT_EQ((*++tree).literal_kind(), LiteralKind::Char);
     EXPECT_EQ((*++tree).as_char(), ';');
     EXPECT_EQ(++tree, stream.end());
-    EXPECT_PANIC((void)group.text(), "the token is not a identifier or literal");
+    EXPECT_PANIC((void)group.text(), "the token is not an identifier or a literal");
     EXPECT_PANIC((void)(*stream.begin()).stream(), "the token is not a group");
 }
 
@@ -59,14 +59,16 @@ TEST(Tokens, OwnedTreesSmallAndLarge) {
 }
 
 TEST(Tokens, AppendingTakesOverALargerStream) {
+    std::string text;
+    for (int i = 0; i < 1000; ++i) text += "(b) ";
     TokenStream small = tokens("a");
-    TokenStream large = tokens("b (c) d");
+    TokenStream large = tokens(text.c_str());
     small.append(std::move(large));
-    EXPECT_EQ(small, tokens("a b (c) d"));
+    EXPECT_EQ(small, tokens(("a " + text).c_str()));
     EXPECT_TRUE(large.empty());
     small.append(tokens("e"));
-    TokenStream copy = small;
-    EXPECT_EQ(copy, tokens("a b (c) d e"));
+    const TokenStream copy = small;
+    EXPECT_EQ(copy, tokens(("a " + text + "e").c_str()));
 }
 
 TEST(Tokens, AppendingAStreamToItself) {

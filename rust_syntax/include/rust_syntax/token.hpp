@@ -65,6 +65,10 @@ struct Slot {
 static_assert(sizeof(Slot) == 8);
 
 inline constexpr std::size_t text_slots(std::size_t length) { return (length + 7) / 8; }
+inline constexpr std::size_t ident_slots(std::size_t length) { return 1 + text_slots(length); }
+inline constexpr std::size_t literal_slots(std::size_t length) { return 2 + text_slots(length); }
+
+using Slots = std::vector<Slot>;
 
 inline const char* text_of(const Slot* first_text_slot) {
     return reinterpret_cast<const char*>(first_text_slot);
@@ -73,8 +77,8 @@ inline const char* text_of(const Slot* first_text_slot) {
 // The number of slots of the record that starts at `head`.
 inline std::size_t record_size(const Slot* head) {
     switch (head->tag) {
-        case Tag::Ident: return 1 + text_slots(head->n);
-        case Tag::Literal: return 2 + text_slots(head->n);
+        case Tag::Ident: return ident_slots(head->n);
+        case Tag::Literal: return literal_slots(head->n);
         case Tag::Open: return std::size_t{head->n} + 2;
         default: return 1;
     }
@@ -233,7 +237,8 @@ public:
     // Appends copies of the trees.
     void push(TokenTreeView tree) { append(TokenStreamView(tree)); }
     void append(TokenStreamView trees);
-    // Appends the trees of `other`, taking over its storage when it holds more than this one.
+    // Appends the trees of `other`, taking over its storage when it is large and holds more
+    // than this one.
     void append(TokenStream&& other);
     void clear();
     // Room for `slots` more slots after the trees, so that appending that many moves nothing.
@@ -241,7 +246,7 @@ public:
 
 private:
     friend struct detail::Access;
-    std::vector<detail::Slot> slots_;
+    detail::Slots slots_;
     std::size_t front_ = 0;  // slots_ before this one are free room
 };
 
@@ -280,50 +285,50 @@ TokenKind TreeAccess<D>::kind() const {
 
 template <class D>
 Delimiter TreeAccess<D>::delimiter() const {
-    expect(Tag::Open, "group");
+    expect(Tag::Open, "a group");
     return static_cast<Delimiter>(h()->sub);
 }
 
 template <class D>
 TokenStreamView TreeAccess<D>::stream() const {
-    expect(Tag::Open, "group");
+    expect(Tag::Open, "a group");
     return {h() + 1, h() + 1 + h()->n};
 }
 
 template <class D>
 std::string_view TreeAccess<D>::text() const {
     if (h()->tag == Tag::Ident) return {text_of(h() + 1), h()->n};
-    expect(Tag::Literal, "identifier or literal");
+    expect(Tag::Literal, "an identifier or a literal");
     return {text_of(h() + 2), h()->n};
 }
 
 template <class D>
 bool TreeAccess<D>::is_raw() const {
-    expect(Tag::Ident, "identifier");
+    expect(Tag::Ident, "an identifier");
     return h()->sub != 0;
 }
 
 template <class D>
 char TreeAccess<D>::as_char() const {
-    expect(Tag::Punct, "punctuation");
+    expect(Tag::Punct, "a punctuation character");
     return h()->ch;
 }
 
 template <class D>
 Spacing TreeAccess<D>::spacing() const {
-    expect(Tag::Punct, "punctuation");
+    expect(Tag::Punct, "a punctuation character");
     return static_cast<Spacing>(h()->sub);
 }
 
 template <class D>
 LiteralKind TreeAccess<D>::literal_kind() const {
-    expect(Tag::Literal, "literal");
+    expect(Tag::Literal, "a literal");
     return static_cast<LiteralKind>(h()->sub);
 }
 
 template <class D>
 std::string_view TreeAccess<D>::suffix() const {
-    expect(Tag::Literal, "literal");
+    expect(Tag::Literal, "a literal");
     const std::uint32_t suffix = h()[1].n;
     return {text_of(h() + 2) + (h()->n - suffix), suffix};
 }
