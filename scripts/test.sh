@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Builds and runs every test: once with g++ (warnings as errors), once with clang under
-# AddressSanitizer and UndefinedBehaviorSanitizer, where each fuzz target also runs briefly.
-# Each test program prints its own summary and every failure in full; ctest adds a line per
-# program and the total.
+# AddressSanitizer and UndefinedBehaviorSanitizer, where each fuzz target also runs briefly; then
+# the Rust crates' tests and clippy (Cargo builds in build/cargo). Each test program prints its
+# own summary and every failure in full; ctest adds a line per program and the total.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
+# rustup's cargo, where the shell's PATH does not name it.
+[ -d "$HOME/.cargo/bin" ] && export PATH="$PATH:$HOME/.cargo/bin"
+export CARGO_TARGET_DIR="$PWD/build/cargo"
 
 # ctest's verbose output without its bookkeeping: what each program prints, and the results.
 run_tests() {
@@ -25,3 +28,6 @@ cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_
   -DTORV_WERROR=ON -DTORV_SANITIZE=ON -DTORV_FUZZ=ON
 cmake --build build/sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests build/sanitize
+
+(cd rust && cargo test --offline --workspace --quiet &&
+  cargo clippy --offline --workspace --all-targets --quiet -- -D warnings)
