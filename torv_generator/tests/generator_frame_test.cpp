@@ -2,6 +2,9 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +29,14 @@ using testing::derive_of;
 using testing::function_names;
 using testing::generated;
 using testing::same_code;
+
+std::string read_text(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    if (!file) throw std::runtime_error("cannot read " + path);
+    return text.str();
+}
 
 const std::string state_box = "::std::boxed::Box<::torv::ParserState<'_, Rule>>";
 const std::string signature = "(state: " + state_box + ") -> ::torv::ParseResult<" + state_box + ">";
@@ -279,6 +290,21 @@ TEST(Frame, TheDeepestExpressionsThatTheFrontEndReads) {
     const TokenStream code = generated("a = { " + prefixes + "\"a\" }\nb = @{ " + prefixes + "\"b\" }");
     EXPECT_EQ(rust_syntax::lex(rust_syntax::print(code)).value(), code);
     EXPECT_THROW(check("a = { !" + prefixes + "\"a\" }"), std::runtime_error);
+}
+
+// The runtime crate's tests compile and run the code that the derive gives two of their
+// grammars, written out beside each grammar.
+TEST(Frame, TheCodeThatTheRuntimeCratesTestsCompile) {
+    for (const std::string name : {"json", "stack"}) {
+        const std::string folder = std::string(TORV_SOURCE_DIR) + "/rust/torv/tests/grammars/";
+        const std::string expected = read_text(folder + name + ".rs");
+        const std::string item = name == "json" ? "JsonParser" : "StackParser";
+        const std::string grammar_text = read_text(folder + name + ".torv");
+        testing::CheckedGrammar grammar = check(grammar_text);
+        const TokenStream code = generate(derive_of("struct " + item + ";"), {}, std::move(grammar.rules),
+                                          grammar.used_builtins, grammar.doc, true);
+        EXPECT_TRUE(same_code(code, expected.substr(expected.find("#[allow(non_upper_case_globals)]")))) << name;
+    }
 }
 
 TEST(Frame, TheGrammarOfTheGrammarLanguage) {
