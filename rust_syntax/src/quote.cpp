@@ -39,8 +39,6 @@ Template::Template(std::string_view text) : tokens_(source_tokens(text)) {
         after_punct = slot.tag == Tag::Punct && static_cast<Spacing>(slot.sub) == Spacing::Joint;
         at += slot.tag == Tag::Open ? 1 : record_size(&slot);
     }
-    fixed_slots_ = count;
-    for (const Hole& hole : holes_) fixed_slots_ -= hole.size;
 }
 
 void Template::expand_into(TokenStream& out, std::initializer_list<Fill> values) const {

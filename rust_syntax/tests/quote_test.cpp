@@ -112,14 +112,12 @@ TEST(QuoteInto, CopiesViewsOfTheStreamBeingBuilt) {
     EXPECT_EQ(out, tokens("f(g(1) + h, [g(1) + h])"));
 }
 
-TEST(QuoteInto, JoinsPunctuationAsQuoteDoesAndCountsTheTemplatesOwnSlots) {
+TEST(QuoteInto, JoinsPunctuationAsQuoteDoesAndFailsWithoutAValue) {
     TokenStream out;
     quote_into<"&#x">(out, {{"x", tokens("&a")}});
     quote_into<"&#x">(out, {{"x", ident("b")}});
     quote_into<"-#x">(out, {{"x", TokenStream()}});
     EXPECT_EQ(out, tokens("&&a &b -"));
-    // `f`, `(`, `,`, `[`, `]`, `)`: `f` takes two slots, a group's delimiters one each.
-    EXPECT_EQ((template_slot_count<"f(#once, [#again])">()), 7u);
     EXPECT_PANIC((quote_into<"a #b c">(out, {{"c", ident("x")}})), "no value for `#b` in the template");
 }
 

@@ -79,8 +79,6 @@ public:
     TokenStream expand(std::initializer_list<Splice> values) const;
     // Appends the expansion to `out`; fails as `expand` does.
     void expand_into(TokenStream& out, std::initializer_list<Fill> values) const;
-    // The slots of the template's trees, its placeholders left out.
-    std::size_t fixed_slot_count() const { return fixed_slots_; }
 
 private:
     // The hole whose value the result takes over, if any (holes_.size() when none).
@@ -101,7 +99,6 @@ private:
     };
 
     TokenStream tokens_;
-    std::size_t fixed_slots_ = 0;
     std::vector<Hole> holes_;
     std::vector<Enclosing> enclosing_;
 };
@@ -145,12 +142,6 @@ TokenStream quote(std::initializer_list<Splice> values = {}) {
 template <detail::TemplateText text>
 void quote_into(TokenStream& out, std::initializer_list<Fill> values = {}) {
     detail::compiled<text>().expand_into(out, values);
-}
-
-// The number of slots that the template adds to what its placeholders' values take.
-template <detail::TemplateText text>
-std::size_t template_slot_count() {
-    return detail::compiled<text>().fixed_slot_count();
 }
 
 }  // namespace rust_syntax
