@@ -1,6 +1,7 @@
 // The command torv-derive, run as a program: its output, its messages and its exit status.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -112,6 +113,17 @@ TEST_F(Command, AFailureIsItsMessageOnStandardErrorAndStatusOne) {
         EXPECT_EQ(result.out, "") << c.file;
         EXPECT_EQ(result.err, c.message) << c.file;
     }
+}
+
+TEST_F(Command, DerivesTheExampleThatShipsWithTheProject) {
+    const std::string example = TORV_SOURCE_DIR "/examples/json";
+    ::setenv("CARGO_MANIFEST_DIR", example.c_str(), 1);
+    const Finished result = run({example + "/src/parser.rs"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(result.out.starts_with("#[allow(non_upper_case_globals)] const _TORV_GRAMMAR_JsonParser: [&'static "
+                                       "str; 1usize] = [include_str!(\"" + example + "/src/json.torv\")];\n"))
+        << result.out;
 }
 
 TEST_F(Command, AnOutputThatCannotBeWrittenIsAFailure) {
