@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,8 +35,8 @@ constexpr std::string_view help =
     "Exit status: 0 when the derive succeeds; 1 when it fails (its message on standard error) or\n"
     "the input cannot be read; 2 for a wrong command line.\n";
 
-constexpr int derive_failed = 1;
-constexpr int wrong_command_line = 2;
+constexpr int failure_status = 1;
+constexpr int usage_status = 2;
 
 void write_error(std::string_view first, std::string_view second = {}, std::string_view third = {}) {
     for (const std::string_view part : {first, second, third}) std::fwrite(part.data(), 1, part.size(), stderr);
@@ -46,32 +47,38 @@ int wrong(std::string_view what, std::string_view argument) {
     write_error("torv-derive: ", what, argument);
     std::fwrite(usage.data(), 1, usage.size(), stderr);
     std::fputs("Try 'torv-derive --help' for more.\n", stderr);
-    return wrong_command_line;
+    return usage_status;
 }
 
-// The bytes of `file`, or of standard input when it is null. Reading stops once they are more
-// than the derive reads, which then refuses them as too large. Nothing when reading fails
-// (errno says why).
+// All that `input` holds, or, when that is more than the derive reads, enough of it for the
+// derive to refuse it as too large. Nothing when reading fails, also for want of memory (errno
+// says why).
+std::optional<std::string> read_all(int input) {
+    std::string text;
+    char buffer[65536];
+    try {
+        while (text.size() <= rust_syntax::max_lexed_size) {
+            const ssize_t count = ::read(input, buffer, sizeof buffer);
+            if (count < 0 && errno == EINTR) continue;
+            if (count < 0) return std::nullopt;
+            if (count == 0) break;
+            text.append(buffer, static_cast<std::size_t>(count));
+        }
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM;
+        return std::nullopt;
+    }
+    return text;
+}
+
+// The bytes of `file`, or of standard input when it is null.
 std::optional<std::string> read_input(const char* file) {
     const int input = file == nullptr ? STDIN_FILENO : ::open(file, O_RDONLY | O_CLOEXEC);
     if (input < 0) return std::nullopt;
-    std::string text;
-    char buffer[65536];
-    while (text.size() <= rust_syntax::max_lexed_size) {
-        const ssize_t count = ::read(input, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) {
-            const int error = errno;
-            if (file != nullptr) ::close(input);
-            if (count < 0) {
-                errno = error;
-                return std::nullopt;
-            }
-            return text;
-        }
-        text.append(buffer, static_cast<std::size_t>(count));
-    }
+    std::optional<std::string> text = read_all(input);
+    const int error = errno;
     if (file != nullptr) ::close(input);
+    errno = error;
     return text;
 }
 
@@ -92,7 +99,7 @@ int main(int argc, char** argv) {
             std::fwrite(usage.data(), 1, usage.size(), stdout);
             std::fputc('\n', stdout);
             std::fwrite(help.data(), 1, help.size(), stdout);
-            return std::fflush(stdout) == 0 ? 0 : derive_failed;
+            return std::fflush(stdout) == 0 ? 0 : failure_status;
         }
         if (argument.size() > 1 && argument.front() == '-') return wrong("unknown option ", argument);
         if (named) return wrong("more than one input: ", argument);
@@ -104,7 +111,7 @@ int main(int argc, char** argv) {
     if (!item) {
         write_error("torv-derive: cannot read ", file != nullptr ? file : "standard input",
                     std::string(": ") + std::strerror(errno));
-        return derive_failed;
+        return failure_status;
     }
     torv_derive_output output = torv_derive(item->data(), item->size(), 1);
     const bool failed = output.failed != 0;
@@ -119,7 +126,7 @@ int main(int argc, char** argv) {
     torv_derive_free(&output);
     if (!written) {
         write_error("torv-derive: cannot write the output: ", std::strerror(errno));
-        return derive_failed;
+        return failure_status;
     }
-    return failed ? derive_failed : 0;
+    return failed ? failure_status : 0;
 }
