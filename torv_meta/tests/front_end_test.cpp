@@ -67,6 +67,60 @@ TEST(FrontEnd, DeepAndLongExpressionsPassEveryStage) {
     EXPECT_EQ(rules.size(), 4u);
 }
 
+// `count` items made by `item(i)`, joined by `separator`.
+template <class Item>
+std::string joined(std::size_t count, std::string_view separator, Item&& item) {
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) out += separator;
+        out += item(i);
+    }
+    return out;
+}
+
+// The items of the right-nested chain of `Link`s at `expr`.
+template <class Link>
+std::vector<const optimizer::OptimizedExpr*> chain_items(const optimizer::OptimizedExpr& expr) {
+    std::vector<const optimizer::OptimizedExpr*> items;
+    const optimizer::OptimizedExpr* rest = &expr;
+    for (; const auto* link = rest->get_if<Link>(); rest = link->rhs.get()) items.push_back(link->lhs.get());
+    items.push_back(rest);
+    return items;
+}
+
+// Keyword lists and generated tables: chains of a hundred thousand alternatives or items pass
+// every check and pass, and reach code generation as right-nested chains.
+TEST(FrontEnd, FlatChainsOfAHundredThousandItemsPassEveryStage) {
+    using optimizer::OptimizedExpr;
+    const std::size_t items = 100000;
+    const auto keyword = [](std::size_t i) { return "\"k" + std::to_string(i) + "\""; };
+    std::string grammar = "keywords = { " + joined(items, " | ", keyword) + " }\n";
+    grammar += "table = { " + joined(items, " ~ ", [](std::size_t i) { return i % 2 ? "keywords" : "k"; }) + " }\n";
+    // Joins and restores that took one step per item above them are caught at a smaller size.
+    const std::size_t fewer = 20000;
+    grammar += "k = { \"k\" }\nword = @{ " + joined(fewer, " ~ ", [](std::size_t) { return "\"a\""; }) + " }\n";
+    grammar += "pushes = { PUSH(\"p\") | " + joined(fewer, " | ", keyword) + " }\n";
+    auto checked = front_end(grammar);
+    ASSERT_TRUE(checked.is_ok()) << checked.error().errors.front().format().substr(0, 200);
+    const std::vector<optimizer::OptimizedRule>& rules = checked.value().rules;
+    ASSERT_EQ(rules.size(), 5u);
+
+    const auto keywords = chain_items<OptimizedExpr::Choice>(rules[0].expr);
+    ASSERT_EQ(keywords.size(), items);
+    EXPECT_EQ(keywords.back()->to_string(), "Literal(\"k" + std::to_string(items - 1) + "\")");
+    const auto table = chain_items<OptimizedExpr::Sequence>(rules[1].expr);
+    ASSERT_EQ(table.size(), items);
+    EXPECT_EQ(table[1]->to_string(), R"(Identifier("keywords"))");
+    EXPECT_EQ(rules[3].expr.to_string(), "Literal(\"" + std::string(fewer, 'a') + "\")");
+    // Only the alternative that pushes restores the stack.
+    const auto pushes = chain_items<OptimizedExpr::Choice>(rules[4].expr);
+    ASSERT_EQ(pushes.size(), fewer + 1);
+    EXPECT_EQ(pushes.front()->to_string(), R"(RestoreOnErr(Push(Literal("p"))))");
+    EXPECT_EQ(std::count_if(pushes.begin(), pushes.end(),
+                            [](const OptimizedExpr* item) { return item->is<OptimizedExpr::RestoreOnErr>(); }),
+              1);
+}
+
 TEST(FrontEnd, HandsOnThePairsTheUsedBuiltinsAndTheRulesInGrammarOrder) {
     const std::string grammar = "//! A grammar.\nb = { ASCII_DIGIT ~ a ~ EOI }\n"
                                 "/// The letters.\na = { 'a'..'z' | ASCII_DIGIT }\n";
