@@ -11,6 +11,7 @@
 
 #include <torv_meta/parser.hpp>
 
+#include "hostile_grammars.hpp"
 #include "meta_grammar.hpp"
 
 namespace torv_meta {
@@ -18,6 +19,7 @@ namespace {
 
 using parser::grammar::Rule;
 using Stage = FrontEndError::Stage;
+using hostile_grammars::joined;
 
 // The optimized rules of a grammar by name, in their text form, or the first error's report.
 std::map<std::string, std::string> optimized_rules(const std::string& grammar) {
@@ -67,17 +69,6 @@ TEST(FrontEnd, DeepAndLongExpressionsPassEveryStage) {
     EXPECT_EQ(rules.size(), 4u);
 }
 
-// `count` items made by `item(i)`, joined by `separator`.
-template <class Item>
-std::string joined(std::size_t count, std::string_view separator, Item&& item) {
-    std::string out;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i > 0) out += separator;
-        out += item(i);
-    }
-    return out;
-}
-
 // The items of the right-nested chain of `Link`s at `expr`.
 template <class Link>
 std::vector<const optimizer::OptimizedExpr*> chain_items(const optimizer::OptimizedExpr& expr) {
@@ -86,6 +77,41 @@ std::vector<const optimizer::OptimizedExpr*> chain_items(const optimizer::Optimi
     for (; const auto* link = rest->get_if<Link>(); rest = link->rhs.get()) items.push_back(link->lhs.get());
     items.push_back(rest);
     return items;
+}
+
+// Each error finds its line and column in the line index that the errors of a grammar share,
+// and keeps only a window of a long line: errors in bulk cost about their number.
+TEST(FrontEnd, ErrorsInBulkAreLocatedAndReportedAtTheCostOfTheirNumber) {
+    const std::size_t definitions = 20000;
+    auto duplicates = front_end(hostile_grammars::duplicate_definitions(definitions));
+    ASSERT_TRUE(duplicates.is_err());
+    const auto& errors = duplicates.error().errors;
+    ASSERT_EQ(errors.size(), definitions - 1);
+    EXPECT_EQ(errors.back().format(), "     --> 20000:1\n      |\n20000 | a = { \"x\" }\n      | ^\n      |\n"
+                                      "      = rule a already defined");
+
+    // One line of undefined names: every report shows a window of it, not the whole line.
+    const std::size_t names = 5000;
+    const std::string line = hostile_grammars::undefined_names_on_one_line(names);
+    auto undefined = front_end(line);
+    ASSERT_TRUE(undefined.is_err());
+    ASSERT_EQ(undefined.error().errors.size(), names);
+    const auto& last = undefined.error().errors.back();
+    EXPECT_EQ(last.start(), (torv::LineCol{1, line.find("u4999") + 1}));
+    EXPECT_EQ(last.line(), "..." + line.substr(line.size() - 100));
+    EXPECT_LT(undefined.error().message().size(), names * 250);
+}
+
+// Each rule's strings are worked out once, and a skip pattern over more than the bound stays a
+// repetition: 2^40 strings are never made.
+TEST(FrontEnd, SkipPatternsOverRulesThatDoubleTheirStrings) {
+    const auto rules = optimized_rules(hostile_grammars::doubling_skip(40));
+    ASSERT_EQ(rules.count("error"), 0u) << rules.at("error");
+    EXPECT_EQ(rules.size(), 42u);
+    EXPECT_EQ(rules.at("a"), R"(Repeat(Sequence(NegativePredicate(Identifier("r0")), Identifier("ANY"))))");
+    EXPECT_EQ(rules.at("r39"), R"(Choice(Identifier("r40"), Identifier("r40")))");
+    EXPECT_EQ(rules.at("r40"), R"(Literal("x"))");
+    EXPECT_EQ(optimized_rules(hostile_grammars::doubling_skip(8)).at("a").substr(0, 16), "SkipUntil([\"x\", ");
 }
 
 // Keyword lists and generated tables: chains of a hundred thousand alternatives or items pass

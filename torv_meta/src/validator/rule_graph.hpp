@@ -92,6 +92,7 @@ private:
     Network networks_[2];
 };
 
-std::vector<Error> left_recursion(RuleGraph& graph);
+class ErrorMaker;
+std::vector<Error> left_recursion(RuleGraph& graph, ErrorMaker& error);
 
 }  // namespace torv_meta::validator
