@@ -50,7 +50,7 @@ TEST(FrontEnd, OptimizesItsOwnGrammar) {
 }
 
 TEST(FrontEnd, DeepAndLongExpressionsPassEveryStage) {
-    // The deepest body the reader accepts, as a flat chain and as nested operators, goes through
+    // A flat chain and the deepest nesting of operators that the reader accepts go through
     // every check and pass without exhausting the stack.
     const std::size_t depth = parser::MAX_EXPRESSION_DEPTH - 1;
     // Unrolling makes the deepest item deeper still.
