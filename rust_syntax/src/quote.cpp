@@ -41,6 +41,62 @@ Template::Template(std::string_view text) : tokens_(source_tokens(text)) {
     }
 }
 
+void Template::expand_into(TokenStream& out, std::initializer_list<Fill> values) const {
+    // The value of each hole, and where it ends in `out` once written.
+    constexpr std::size_t local = 16;
+    const Fill* local_values[local];
+    std::size_t local_ends[local];
+    std::vector<const Fill*> more_values;
+    std::vector<std::size_t> more_ends;
+    const Fill** hole_values = local_values;
+    std::size_t* value_end = local_ends;
+    if (holes_.size() > local) {
+        more_values.resize(holes_.size());
+        more_ends.resize(holes_.size());
+        hole_values = more_values.data();
+        value_end = more_ends.data();
+    }
+    for (std::size_t i = 0; i < holes_.size(); ++i) {
+        hole_values[i] = nullptr;
+        for (const Fill& fill : values) {
+            if (fill.name() == holes_[i].name) hole_values[i] = &fill;
+        }
+        if (hole_values[i] == nullptr) throw torv::Panic("no value for `#" + std::string(holes_[i].name) + "` in the template");
+    }
+
+    // The template's slots go on `out` piece by piece, each hole's value after the piece before
+    // it. A value may make `out` grow, so places in it are offsets from its start.
+    const Slot* text = tokens_.first_slot();
+    const std::size_t start = out.slot_count();
+    std::size_t copied = 0;  // template slots placed so far
+    for (std::size_t i = 0; i < holes_.size(); ++i) {
+        out.append(TokenStreamView(text + copied, text + holes_[i].at));
+        hole_values[i]->write(out);
+        value_end[i] = out.slot_count();
+        copied = holes_[i].at + holes_[i].size;
+    }
+    out.append(TokenStreamView(text + copied, text + tokens_.slot_count()));
+
+    // Where the template's slot `at`, which follows `holes_before` holes, was placed.
+    const auto placed = [&](std::size_t at, std::size_t holes_before) {
+        if (holes_before == 0) return start + at;
+        const Hole& hole = holes_[holes_before - 1];
+        return value_end[holes_before - 1] + (at - hole.at - hole.size);
+    };
+    Slot* first = Access::slots(out).data() + Access::front(out);
+    for (const Enclosing& group : enclosing_) {
+        const std::size_t open = placed(group.open, group.first_hole);
+        const std::size_t close = placed(group.close, group.end_hole);
+        first[open].n = first[close].n = static_cast<std::uint32_t>(close - open - 1);
+    }
+    for (std::size_t i = 0; i < holes_.size(); ++i) {
+        if (!holes_[i].after_punct) continue;
+        const std::size_t value = placed(holes_[i].at, i);
+        const bool joins = value_end[i] > value && first[value].tag == Tag::Punct;
+        first[value - 1].sub = static_cast<std::uint8_t>(joins ? Spacing::Joint : Spacing::Alone);
+    }
+}
+
 std::size_t Template::owned_hole(const Splice* const* hole_values, std::initializer_list<Splice> values) const {
     // The largest stream passed as an rvalue that fills one hole only and whose storage, which
     // may move, holds no other value.

@@ -84,6 +84,8 @@ TokenStream& TokenStream::operator=(TokenStream&& other) noexcept {
     return *this;
 }
 
+void TokenStream::reserve(std::size_t slots) { detail::Access::reserve_back(*this, slots); }
+
 void TokenStream::clear() {
     slots_.clear();
     front_ = 0;

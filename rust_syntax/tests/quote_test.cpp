@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,6 +79,46 @@ TEST(Quote, PunctuationBeforeAPlaceholderJoinsOnlyPunctuation) {
 TEST(Quote, FailsWithoutAValueOrOnTextThatDoesNotLex) {
     EXPECT_PANIC((quote<"a #b c">({{"c", ident("x")}})), "no value for `#b` in the template");
     EXPECT_PANIC(quote<"(">(), "invalid token stream");
+}
+
+TEST(QuoteInto, WritersNestTemplatesInOneStream) {
+    // Each level wraps the one below it, written in place, as a generator writes nested code.
+    TokenStream out = tokens("first;");
+    const std::function<void(TokenStream&, int)> level = [&](TokenStream& into, int depth) {
+        if (depth == 0) return quote_into<"state.match_string(#text)">(into, {{"text", string_literal("a")}});
+        quote_into<"state.optional(|state| { #inner }).or_else(|state| { #name(state) })">(
+            into, {{"inner", [&](TokenStream& inner) { level(inner, depth - 1); }}, {"name", raw_ident("r")}});
+    };
+    level(out, 3);
+    const std::string optional = "state.optional(|state| { ";
+    const std::string tail = " }).or_else(|state| { r#r(state) })";
+    EXPECT_EQ(out, tokens(("first; " + optional + optional + optional + "state.match_string(\"a\")" + tail + tail + tail).c_str()));
+    EXPECT_EQ(lex(print(out)).value(), out);
+}
+
+TEST(QuoteInto, CopiesViewsOfTheStreamBeingBuilt) {
+    // A value written once and then copied from where it stands, as `#v` twice would write it.
+    TokenStream out;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    quote_into<"f(#once, [#again])">(out, {{"once", [&](TokenStream& into) {
+                                                begin = into.slot_count();
+                                                into.append(tokens("g(1) + h"));
+                                                end = into.slot_count();
+                                            }},
+                                           {"again", [&](TokenStream& into) {
+                                                into.append(TokenStreamView(into.first_slot() + begin, into.first_slot() + end));
+                                            }}});
+    EXPECT_EQ(out, tokens("f(g(1) + h, [g(1) + h])"));
+}
+
+TEST(QuoteInto, JoinsPunctuationAsQuoteDoesAndFailsWithoutAValue) {
+    TokenStream out;
+    quote_into<"&#x">(out, {{"x", tokens("&a")}});
+    quote_into<"&#x">(out, {{"x", ident("b")}});
+    quote_into<"-#x">(out, {{"x", TokenStream()}});
+    EXPECT_EQ(out, tokens("&&a &b -"));
+    EXPECT_PANIC((quote_into<"a #b c">(out, {{"c", ident("x")}})), "no value for `#b` in the template");
 }
 
 TEST(Quote, ExpandsFromManyThreads) {

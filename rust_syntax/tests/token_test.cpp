@@ -79,5 +79,16 @@ TEST(Tokens, AppendingAStreamToItself) {
     EXPECT_EQ(stream, tokens("a (b) a (b) a"));
 }
 
+TEST(Tokens, RoomReservedAheadKeepsTheTreesWhereTheyAre) {
+    TokenStream stream = tokens("a (b)");
+    stream.reserve(1000);
+    const detail::Slot* first = stream.first_slot();
+    const std::size_t slots = stream.slot_count();
+    for (int i = 0; i < 100; ++i) stream.append(tokens("c"));
+    EXPECT_EQ(stream.first_slot(), first);
+    EXPECT_EQ(stream.size(), 102u);
+    EXPECT_EQ(TokenStreamView(first, first + slots), tokens("a (b)"));
+}
+
 }  // namespace
 }  // namespace rust_syntax

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include <rust_syntax/token.hpp>
@@ -32,6 +33,40 @@ private:
     TokenStream* owned_ = nullptr;
 };
 
+// A value for the placeholder `#name` of `quote_into`: trees, copied onto the stream being built
+// (which may hold them itself), or a writer that appends the value's trees to that stream when
+// the expansion reaches the placeholder. A writer lets templates nest inside one stream, each
+// level written in place, without a stream of its own. It refers to the value or the writer,
+// which must outlive the expansion.
+class Fill {
+public:
+    Fill(std::string_view name, TokenStreamView trees) : name_(name), trees_(trees) {}
+    Fill(std::string_view name, const TokenStream& trees) : Fill(name, trees.view()) {}
+    Fill(std::string_view name, TokenTreeView tree) : Fill(name, TokenStreamView(tree)) {}
+    Fill(std::string_view name, const TokenTree& tree) : Fill(name, tree.view()) {}
+    template <class Write>
+        requires std::is_invocable_v<const Write&, TokenStream&>
+    Fill(std::string_view name, const Write& write)
+        : name_(name), writer_(&write), call_([](const void* writer, TokenStream& out) {
+              (*static_cast<const Write*>(writer))(out);
+          }) {}
+
+    std::string_view name() const { return name_; }
+    void write(TokenStream& out) const {
+        if (call_ != nullptr) {
+            call_(writer_, out);
+        } else {
+            out.append(trees_);
+        }
+    }
+
+private:
+    std::string_view name_;
+    TokenStreamView trees_;
+    const void* writer_ = nullptr;
+    void (*call_)(const void*, TokenStream&) = nullptr;
+};
+
 namespace detail {
 
 // A template lexed once: its trees and where its placeholders are.
@@ -42,6 +77,8 @@ public:
 
     // Fails with "no value for `#NAME` in the template" when a placeholder has no value.
     TokenStream expand(std::initializer_list<Splice> values) const;
+    // Appends the expansion to `out`; fails as `expand` does.
+    void expand_into(TokenStream& out, std::initializer_list<Fill> values) const;
 
 private:
     // The hole whose value the result takes over, if any (holes_.size() when none).
@@ -75,6 +112,12 @@ struct TemplateText {
     char chars[N];
 };
 
+template <TemplateText text>
+const Template& compiled() {
+    static const Template lexed(text.view());
+    return lexed;
+}
+
 }  // namespace detail
 
 // The trees of a Rust template in which `#name` stands for the value given for `name`:
@@ -87,8 +130,18 @@ struct TemplateText {
 // punctuation.
 template <detail::TemplateText text>
 TokenStream quote(std::initializer_list<Splice> values = {}) {
-    static const detail::Template compiled(text.view());
-    return compiled.expand(values);
+    return detail::compiled<text>().expand(values);
+}
+
+// The trees of the template appended to `out`, each placeholder filled by its value in template
+// order, a writer's trees written straight onto `out`:
+//
+//     quote_into<"state.optional(|state| { #inner })">(out, {{"inner", [&](TokenStream& out) {
+//         write_expr(inner, out);
+//     }}});
+template <detail::TemplateText text>
+void quote_into(TokenStream& out, std::initializer_list<Fill> values = {}) {
+    detail::compiled<text>().expand_into(out, values);
 }
 
 }  // namespace rust_syntax

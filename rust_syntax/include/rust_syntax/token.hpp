@@ -241,6 +241,8 @@ public:
     // than this one.
     void append(TokenStream&& other);
     void clear();
+    // Room for `slots` more slots after the trees, so that appending that many moves nothing.
+    void reserve(std::size_t slots);
 
 private:
     friend struct detail::Access;
