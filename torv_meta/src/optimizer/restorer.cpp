@@ -11,11 +11,12 @@ namespace torv_meta::optimizer::restorer {
 bool changes_stack_itself(const OptimizedExpr& node) {
     if (node.is<OptimizedExpr::Push>()) return true;
     const auto* reference = node.get_if<OptimizedExpr::Identifier>();
-    return reference != nullptr && (reference->name == "DROP" || reference->name == "POP");
+    return reference != nullptr &&
+           (reference->name == "DROP" || reference->name == "POP" || reference->name == "POP_ALL");
 }
 
 // The restore pass as first written asks of every child, with a fresh cache, whether a push,
-// DROP or POP can be reached from it through references: a reference met again while its own
+// DROP, POP or POP_ALL can be reached from it through references: a reference met again while its own
 // answer is open is cut, but the rule it names is still being expanded and finds whatever that
 // reference would have found, and the first find ends the question. So the answer for every
 // rule can be worked out once, as reachability over the references, instead of walking the

@@ -39,8 +39,10 @@ std::array<const ParserNode*, 2> successors(RuleGraph& graph, const ParserNode& 
         [&](const auto& kind) -> std::array<const ParserNode*, 2> {
             using K = std::remove_cvref_t<decltype(kind)>;
             if constexpr (std::is_same_v<K, tree::Sequence<ParserNode>>) {
-                return {lets_through(graph, *kind.lhs, rule) ? kind.rhs.get() : kind.lhs.get(),
-                        nullptr};
+                // The left side is always tried first at runtime, so it is walked too, after the
+                // right side that it may let through.
+                if (lets_through(graph, *kind.lhs, rule)) return {kind.rhs.get(), kind.lhs.get()};
+                return {kind.lhs.get(), nullptr};
             } else if constexpr (std::is_same_v<K, tree::Choice<ParserNode>>) {
                 return {kind.lhs.get(), kind.rhs.get()};
             } else if constexpr (std::is_same_v<K, tree::PositivePredicate<ParserNode>> ||
@@ -48,6 +50,10 @@ std::array<const ParserNode*, 2> successors(RuleGraph& graph, const ParserNode& 
                                  std::is_same_v<K, tree::Optional<ParserNode>> ||
                                  std::is_same_v<K, tree::Repeat<ParserNode>> ||
                                  std::is_same_v<K, tree::RepeatOnce<ParserNode>> ||
+                                 std::is_same_v<K, tree::RepeatExact<ParserNode>> ||
+                                 std::is_same_v<K, tree::RepeatMin<ParserNode>> ||
+                                 std::is_same_v<K, tree::RepeatMax<ParserNode>> ||
+                                 std::is_same_v<K, tree::RepeatMinMax<ParserNode>> ||
                                  std::is_same_v<K, tree::Push<ParserNode>>) {
                 return {kind.inner.get(), nullptr};
             } else {

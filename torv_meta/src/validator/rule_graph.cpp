@@ -36,6 +36,16 @@ struct Form {
 template <class K, template <class> class Of>
 inline constexpr bool is_kind = std::is_same_v<K, Of<ParserNode>>;
 
+// The built-in rules that may succeed without consuming input and leave the stack as long as it
+// was, or empty: the positions, and the stack rules that match entries which may be empty or
+// none at all. A repetition of one of them never ends. POP and DROP fail once the stack is
+// empty, so repeating them ends.
+bool may_match_nothing(const Identifier& reference) {
+    return reference.name == "SOI" || reference.name == "EOI" || reference.name == "PEEK" ||
+           reference.name == "PEEK_ALL" || reference.name == "POP_ALL";
+}
+bool may_match_nothing(const tree::PeekSlice&) { return true; }
+
 Form form_of(Test test, const ParserExpr& expr) {
     const bool progressing = test == Test::NonProgressing;
     return std::visit(
@@ -44,12 +54,12 @@ Form form_of(Test test, const ParserExpr& expr) {
             if constexpr (std::is_same_v<K, tree::Literal> ||
                           std::is_same_v<K, tree::InsensitiveLiteral>) {
                 return Form::constant(kind.text.empty());
-            } else if constexpr (std::is_same_v<K, tree::Range> ||
-                                 std::is_same_v<K, tree::PeekSlice>) {
+            } else if constexpr (std::is_same_v<K, tree::Range>) {
                 return Form::constant(false);
+            } else if constexpr (std::is_same_v<K, tree::PeekSlice>) {
+                return Form::constant(progressing && may_match_nothing(kind));
             } else if constexpr (std::is_same_v<K, Identifier>) {
-                if (progressing && (kind.name == "SOI" || kind.name == "EOI"))
-                    return Form::constant(true);
+                if (progressing && may_match_nothing(kind)) return Form::constant(true);
                 return Form::reference(kind.name);
             } else if constexpr (is_kind<K, tree::PositivePredicate>) {
                 return progressing ? Form::constant(true) : Form::inner(*kind.inner);
