@@ -1,4 +1,5 @@
-// Positions, spans and the error report on arbitrary bytes and offsets, against their contracts.
+// Positions, spans and the error report on arbitrary bytes and offsets, against their contracts;
+// the reports made with a line index of the input against those made by walking it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include <torv/error.hpp>
+#include <torv/iterators/line_index.hpp>
 #include <torv/position.hpp>
 #include <torv/span.hpp>
 
@@ -58,20 +60,26 @@ void check_skip_until(std::string_view input, std::size_t from, const std::vecto
     check(position.pos() == nearest);
 }
 
+// The report of each place, made once by walking the input and once with its line index,
+// which must give the same.
 void check_report(std::string_view input, std::size_t a, std::size_t b) {
     using Variant = torv::ErrorVariant<Rule>;
+    const torv::LineIndex index(input);
     if (auto position = torv::Position::make(input, a)) {
         const auto [line, column] = position->line_col();
         check(line >= 1 && column >= 1);
         const std::string_view line_text = position->line_of();
         check(line_text.data() >= input.data() && line_text.data() + line_text.size() <= input.data() + input.size());
-        const auto error = torv::Error<Rule>::new_from_pos(Variant::parsing({Rule::a}, {Rule::b}), *position);
-        check(!error.format().empty());
+        const Variant variant = Variant::parsing({Rule::a}, {Rule::b});
+        const std::string report = torv::Error<Rule>::new_from_pos(variant, *position).format();
+        check(!report.empty());
+        check(torv::Error<Rule>::new_from_pos(variant, *position, index).format() == report);
     }
     if (a > b) std::swap(a, b);
     if (auto span = torv::Span::make(input, a, b)) {
-        const auto error = torv::Error<Rule>::new_from_span(Variant::custom("message"), *span);
-        check(!error.format().empty());
+        const std::string report = torv::Error<Rule>::new_from_span(Variant::custom("message"), *span).format();
+        check(!report.empty());
+        check(torv::Error<Rule>::new_from_span(Variant::custom("message"), *span, index).format() == report);
         for (std::string_view line : span->lines()) check(line.size() <= input.size());
     }
 }

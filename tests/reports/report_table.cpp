@@ -71,9 +71,32 @@ public:
         return text;
     }
 
+    // Whether the next word is a quoted text.
+    bool quoted_next() const {
+        const std::size_t start = rest_.find_first_not_of(' ');
+        return start != std::string_view::npos && rest_[start] == '"';
+    }
+
 private:
     std::string_view rest_;
 };
+
+// The input of an `input` line: its quoted texts one after the other, each as many times as
+// the word `xN` after it says.
+std::string input_of(Words& words) {
+    std::string input;
+    std::string text;
+    for (;;) {
+        if (words.quoted_next()) {
+            text = words.next();
+            input += text;
+            continue;
+        }
+        const std::string word = words.next();
+        if (word.empty()) return input;
+        for (std::size_t more = std::stoul(word.substr(1)); more > 1; --more) input += text;
+    }
+}
 
 std::string error_case(const std::string& input, Words& words, const std::string& kind) {
     std::optional<torv::Position> pos;
@@ -135,7 +158,7 @@ int main(int argc, char** argv) {
         const std::string kind = words.next();
         if (kind.empty() || kind.starts_with("#")) continue;
         if (kind == "input") {
-            input = words.next();
+            input = input_of(words);
             continue;
         }
         std::cout << "== line " << number << "\n";

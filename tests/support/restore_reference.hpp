@@ -36,7 +36,7 @@ inline bool rule_modifies_state(const std::string& name, const OptimizedRuleMap&
     return modifies;
 }
 
-// Whether `expr` pushes, uses DROP or POP, or refers to a rule that does; a reference met again
+// Whether `expr` pushes, uses DROP, POP or POP_ALL, or refers to a rule that does; a reference met again
 // while its own answer is being worked out counts as not changing the stack.
 inline bool child_modifies_state(const OptimizedExpr& expr, const OptimizedRuleMap& rules,
                                  RestoreCache& cache) {

@@ -1,5 +1,8 @@
 #include <torv/error.hpp>
+#include <torv/iterators/line_index.hpp>
+#include <torv/utf8.hpp>
 
+#include <random>
 #include <sstream>
 #include <string>
 #include <variant>
@@ -218,6 +221,95 @@ TEST(Error, ArbitraryBytesAndOffsets) {
     EXPECT_PANIC(Error<Rule>::new_from_pos(custom_message, Position::new_internal(input, input.size() + 1)),
                  "position out of bounds");
     EXPECT_PANIC(Error<Rule>::new_from_span(custom_message, Span::new_internal(input, 0, input.size() + 1)),
+                 "position out of bounds");
+}
+
+// A line of `count` copies of `text`.
+std::string times(std::string_view text, std::size_t count) {
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) out += text;
+    return out;
+}
+
+// Lines of more than MAX_REPORT_LINE characters are cut to a window around the marked place.
+TEST(Error, LongLinesAreShownAsAWindow) {
+    static_assert(MAX_REPORT_LINE == 1000 && REPORT_WINDOW == 100 && REPORT_WINDOW_BEFORE == 40);
+    // 1000 characters are shown whole, 1001 are not.
+    const std::string whole = times("a", 1000);
+    EXPECT_EQ(Error<Rule>::new_from_pos(custom_message, Position::new_internal(whole, 999)).line(), whole);
+    const std::string input = times("a", 1000) + "b";
+    const auto at = [&](std::size_t pos) {
+        return Error<Rule>::new_from_pos(custom_message, Position::new_internal(input, pos));
+    };
+    EXPECT_EQ(at(0).format(), rows({" --> 1:1", "  |", "1 | " + times("a", 100) + "...", "  | ^---", "  |",
+                                    "  = message"}));
+    EXPECT_EQ(at(500).format(), rows({" --> 1:501", "  |", "1 | ..." + times("a", 100) + "...",
+                                      "  | " + times(" ", 43) + "^---", "  |", "  = message"}));
+    // Near the end the window is the line's last 100 characters.
+    EXPECT_EQ(at(1000).line(), "..." + times("a", 99) + "b");
+    EXPECT_EQ(at(1000).underline(), times(" ", 102) + "^---");
+
+    // A span runs to the window's end without its closing caret.
+    const auto span = [&](std::size_t start, std::size_t end) {
+        return Error<Rule>::new_from_span(custom_message, Span::new_internal(input, start, end));
+    };
+    EXPECT_EQ(span(100, 600).underline(), times(" ", 43) + "^" + times("-", 59));
+    EXPECT_EQ(span(100, 160).underline(), times(" ", 43) + "^" + times("-", 58) + "^");
+
+    // An error keeps only the window of its line.
+    const std::string long_line = times("é😀", 50000);
+    const auto error = Error<Rule>::new_from_pos(custom_message, Position::new_internal(long_line, 60000));
+    EXPECT_EQ(error.line(), "..." + times("é😀", 50) + "...");
+}
+
+// Random texts of short, long and very long lines, with line breaks, tabs, and characters of
+// every length.
+std::string random_text(std::mt19937& random) {
+    static const char* const pieces[] = {"a", "\n", "\r", "\r\n", "\t", "é", "日", "😀", " "};
+    std::string text;
+    const std::size_t length = random() % 4 == 0 ? 3000 : random() % 200;
+    while (text.size() < length) {
+        const std::size_t piece = random() % 16;
+        text += piece < std::size(pieces) ? pieces[piece] : "a";
+    }
+    return text;
+}
+
+// The reports made with a line index of the input are the ones made by walking the input.
+TEST(Error, LineIndexGivesTheReportsOfTheWalk) {
+    std::mt19937 random(21);
+    for (int round = 0; round < 300; ++round) {
+        const std::string input = random_text(random);
+        const LineIndex index(input);
+        std::vector<std::size_t> boundaries;
+        for (std::size_t at = 0; at <= input.size(); ++at)
+            if (utf8::is_char_boundary(input, at)) boundaries.push_back(at);
+        for (int place = 0; place < 20; ++place) {
+            std::size_t start = boundaries[random() % boundaries.size()];
+            std::size_t end = boundaries[random() % boundaries.size()];
+            if (start > end) std::swap(start, end);
+            const Position pos = Position::new_internal(input, start);
+            EXPECT_EQ(index.line_col(start), pos.line_col());
+            EXPECT_EQ(index.line_start(start), pos.find_line_start());
+            EXPECT_EQ(index.line_end(start), pos.find_line_end());
+            EXPECT_EQ(Error<Rule>::new_from_pos(custom_message, pos, index).format(),
+                      Error<Rule>::new_from_pos(custom_message, pos).format());
+            const Span span = Span::new_internal(input, start, end);
+            EXPECT_EQ(Error<Rule>::new_from_span(custom_message, span, index).format(),
+                      Error<Rule>::new_from_span(custom_message, span).format())
+                << start << ".." << end;
+        }
+    }
+    // An index of another input, or of malformed text, is not used.
+    const std::string input = "ab\ncd";
+    const std::string copy = input;
+    const std::string malformed = "a\xFF\nb";
+    EXPECT_EQ(Error<Rule>::new_from_pos(custom_message, Position::new_internal(input, 4), LineIndex(copy)).start(),
+              (LineCol{2, 2}));
+    EXPECT_EQ(Error<Rule>::new_from_pos(custom_message, Position::new_internal(malformed, 4), LineIndex(malformed))
+                  .format(),
+              Error<Rule>::new_from_pos(custom_message, Position::new_internal(malformed, 4)).format());
+    EXPECT_PANIC(Error<Rule>::new_from_pos(custom_message, Position::new_internal(input, 6), LineIndex(input)),
                  "position out of bounds");
 }
 

@@ -60,27 +60,13 @@ OptimizedRuleMap to_optimized_hash_map(const std::vector<OptimizedRule>& rules) 
 namespace {
 
 OptimizedExpr to_optimized(ast::Expr expr) {
-    return std::visit(
-        [](auto& kind) -> OptimizedExpr {
-            using Kind = std::remove_cvref_t<decltype(kind)>;
-            if constexpr (std::is_constructible_v<OptimizedExpr::Kind, Kind>) {
-                return OptimizedExpr(std::move(kind));  // a kind without children
-            } else if constexpr (std::is_constructible_v<
-                                     OptimizedExpr::Kind,
-                                     typename tree::rebind<Kind, OptimizedExpr>::type>) {
-                using Target = typename tree::rebind<Kind, OptimizedExpr>::type;
-                return OptimizedExpr(tree::convert_fields<Target>(kind, [](auto& field) {
-                    if constexpr (tree::is_child<std::remove_cvref_t<decltype(field)>>) {
-                        return tree::box<OptimizedExpr>(to_optimized(std::move(*field)));
-                    } else {
-                        return field;
-                    }
-                }));
-            } else {
-                torv::unreachable("No valid transformation to OptimizedRule");
-            }
-        },
-        expr.kind());
+    return tree::rebuild<OptimizedExpr>(expr, [](ast::Expr&, auto kind) -> OptimizedExpr {
+        if constexpr (std::is_constructible_v<OptimizedExpr::Kind, decltype(kind)>) {
+            return OptimizedExpr(std::move(kind));
+        } else {
+            torv::unreachable("No valid transformation to OptimizedRule");
+        }
+    });
 }
 
 }  // namespace
@@ -91,10 +77,11 @@ OptimizedRule rule_to_optimized_rule(ast::Rule rule) {
 
 std::vector<OptimizedRule> optimize(std::vector<ast::Rule> rules) {
     const RuleMap rule_map = to_hash_map(rules);
+    skipper::SkipStrings skip_strings(rule_map);
     std::vector<OptimizedRule> optimized;
     optimized.reserve(rules.size());
     for (ast::Rule& rule : rules) {
-        ast::Rule rewritten = skipper::skip(rotater::rotate(std::move(rule)), rule_map);
+        ast::Rule rewritten = skipper::skip(rotater::rotate(std::move(rule)), skip_strings);
         rewritten = lister::list(
             factorizer::factor(concatenator::concatenate(unroller::unroll(std::move(rewritten)))));
         optimized.push_back(rule_to_optimized_rule(std::move(rewritten)));

@@ -191,5 +191,49 @@ TEST(Walks, ReachEveryNodeOnceAndKeepCounts) {
     EXPECT_EQ(bottom_up.calls.back(), every_kind().to_string());
 }
 
+// A chain of `items` literals, nested to the right as rotate leaves chains, or to the left as
+// the rule reader reads them.
+Expr chain(std::size_t items, bool to_the_right) {
+    Expr result = lit("0");
+    for (std::size_t i = 1; i < items; ++i) {
+        result = to_the_right ? seq(lit(std::to_string(i)), std::move(result))
+                              : seq(std::move(result), lit(std::to_string(i)));
+    }
+    return result;
+}
+
+// Copies, comparisons, text and both walks take a chain link by link, as deep as it is long,
+// and so does its destruction.
+TEST(Walks, TakeFlatChainsOfAHundredThousandItems) {
+    const std::size_t items = 100000;
+    for (const bool to_the_right : {true, false}) {
+        const Expr original = chain(items, to_the_right);
+        Expr copy = original.clone();
+        EXPECT_EQ(copy, original);
+        const std::string text = copy.to_string();
+        EXPECT_EQ(text.substr(0, 9), "Sequence(");
+        EXPECT_EQ(text.size(), original.to_string().size());
+
+        std::size_t calls = 0;
+        const auto count = [&calls](Expr expr) {
+            ++calls;
+            return expr;
+        };
+        copy = std::move(copy).map_top_down(count).map_bottom_up(count);
+        EXPECT_EQ(calls, 2 * (2 * items - 1));
+        EXPECT_EQ(copy, original);
+
+        // One item changed, at the far end of the chain.
+        const auto last_item = [](Expr& expr) {
+            Expr* node = &expr;
+            while (auto* sequence = node->get_if<Expr::Sequence>())
+                node = sequence->lhs->is<Expr::Sequence>() ? sequence->lhs.get() : sequence->rhs.get();
+            return node;
+        };
+        std::get<Expr::Literal>(last_item(copy)->kind()).text = "changed";
+        EXPECT_NE(copy, original);
+    }
+}
+
 }  // namespace
 }  // namespace torv_meta::ast

@@ -11,6 +11,7 @@
 
 #include <torv_meta/parser.hpp>
 
+#include "hostile_grammars.hpp"
 #include "meta_grammar.hpp"
 
 namespace torv_meta {
@@ -18,6 +19,7 @@ namespace {
 
 using parser::grammar::Rule;
 using Stage = FrontEndError::Stage;
+using hostile_grammars::joined;
 
 // The optimized rules of a grammar by name, in their text form, or the first error's report.
 std::map<std::string, std::string> optimized_rules(const std::string& grammar) {
@@ -48,7 +50,7 @@ TEST(FrontEnd, OptimizesItsOwnGrammar) {
 }
 
 TEST(FrontEnd, DeepAndLongExpressionsPassEveryStage) {
-    // The deepest body the reader accepts, as a flat chain and as nested operators, goes through
+    // A flat chain and the deepest nesting of operators that the reader accepts go through
     // every check and pass without exhausting the stack.
     const std::size_t depth = parser::MAX_EXPRESSION_DEPTH - 1;
     // Unrolling makes the deepest item deeper still.
@@ -65,6 +67,84 @@ TEST(FrontEnd, DeepAndLongExpressionsPassEveryStage) {
     const auto rules = optimized_rules(chain);
     ASSERT_EQ(rules.count("error"), 0u) << rules.at("error");
     EXPECT_EQ(rules.size(), 4u);
+}
+
+// The items of the right-nested chain of `Link`s at `expr`.
+template <class Link>
+std::vector<const optimizer::OptimizedExpr*> chain_items(const optimizer::OptimizedExpr& expr) {
+    std::vector<const optimizer::OptimizedExpr*> items;
+    const optimizer::OptimizedExpr* rest = &expr;
+    for (; const auto* link = rest->get_if<Link>(); rest = link->rhs.get()) items.push_back(link->lhs.get());
+    items.push_back(rest);
+    return items;
+}
+
+// Each error finds its line and column in the line index that the errors of a grammar share,
+// and keeps only a window of a long line: errors in bulk cost about their number.
+TEST(FrontEnd, ErrorsInBulkAreLocatedAndReportedAtTheCostOfTheirNumber) {
+    const std::size_t definitions = 20000;
+    auto duplicates = front_end(hostile_grammars::duplicate_definitions(definitions));
+    ASSERT_TRUE(duplicates.is_err());
+    const auto& errors = duplicates.error().errors;
+    ASSERT_EQ(errors.size(), definitions - 1);
+    EXPECT_EQ(errors.back().format(), "     --> 20000:1\n      |\n20000 | a = { \"x\" }\n      | ^\n      |\n"
+                                      "      = rule a already defined");
+
+    // One line of undefined names: every report shows a window of it, not the whole line.
+    const std::size_t names = 5000;
+    const std::string line = hostile_grammars::undefined_names_on_one_line(names);
+    auto undefined = front_end(line);
+    ASSERT_TRUE(undefined.is_err());
+    ASSERT_EQ(undefined.error().errors.size(), names);
+    const auto& last = undefined.error().errors.back();
+    EXPECT_EQ(last.start(), (torv::LineCol{1, line.find("u4999") + 1}));
+    EXPECT_EQ(last.line(), "..." + line.substr(line.size() - 100));
+    EXPECT_LT(undefined.error().message().size(), names * 250);
+}
+
+// Each rule's strings are worked out once, and a skip pattern over more than the bound stays a
+// repetition: 2^40 strings are never made.
+TEST(FrontEnd, SkipPatternsOverRulesThatDoubleTheirStrings) {
+    const auto rules = optimized_rules(hostile_grammars::doubling_skip(40));
+    ASSERT_EQ(rules.count("error"), 0u) << rules.at("error");
+    EXPECT_EQ(rules.size(), 42u);
+    EXPECT_EQ(rules.at("a"), R"(Repeat(Sequence(NegativePredicate(Identifier("r0")), Identifier("ANY"))))");
+    EXPECT_EQ(rules.at("r39"), R"(Choice(Identifier("r40"), Identifier("r40")))");
+    EXPECT_EQ(rules.at("r40"), R"(Literal("x"))");
+    EXPECT_EQ(optimized_rules(hostile_grammars::doubling_skip(8)).at("a").substr(0, 16), "SkipUntil([\"x\", ");
+}
+
+// Keyword lists and generated tables: chains of a hundred thousand alternatives or items pass
+// every check and pass, and reach code generation as right-nested chains.
+TEST(FrontEnd, FlatChainsOfAHundredThousandItemsPassEveryStage) {
+    using optimizer::OptimizedExpr;
+    const std::size_t items = 100000;
+    const auto keyword = [](std::size_t i) { return "\"k" + std::to_string(i) + "\""; };
+    std::string grammar = "keywords = { " + joined(items, " | ", keyword) + " }\n";
+    grammar += "table = { " + joined(items, " ~ ", [](std::size_t i) { return i % 2 ? "keywords" : "k"; }) + " }\n";
+    // Joins and restores that took one step per item above them are caught at a smaller size.
+    const std::size_t fewer = 20000;
+    grammar += "k = { \"k\" }\nword = @{ " + joined(fewer, " ~ ", [](std::size_t) { return "\"a\""; }) + " }\n";
+    grammar += "pushes = { PUSH(\"p\") | " + joined(fewer, " | ", keyword) + " }\n";
+    auto checked = front_end(grammar);
+    ASSERT_TRUE(checked.is_ok()) << checked.error().errors.front().format().substr(0, 200);
+    const std::vector<optimizer::OptimizedRule>& rules = checked.value().rules;
+    ASSERT_EQ(rules.size(), 5u);
+
+    const auto keywords = chain_items<OptimizedExpr::Choice>(rules[0].expr);
+    ASSERT_EQ(keywords.size(), items);
+    EXPECT_EQ(keywords.back()->to_string(), "Literal(\"k" + std::to_string(items - 1) + "\")");
+    const auto table = chain_items<OptimizedExpr::Sequence>(rules[1].expr);
+    ASSERT_EQ(table.size(), items);
+    EXPECT_EQ(table[1]->to_string(), R"(Identifier("keywords"))");
+    EXPECT_EQ(rules[3].expr.to_string(), "Literal(\"" + std::string(fewer, 'a') + "\")");
+    // Only the alternative that pushes restores the stack.
+    const auto pushes = chain_items<OptimizedExpr::Choice>(rules[4].expr);
+    ASSERT_EQ(pushes.size(), fewer + 1);
+    EXPECT_EQ(pushes.front()->to_string(), R"(RestoreOnErr(Push(Literal("p"))))");
+    EXPECT_EQ(std::count_if(pushes.begin(), pushes.end(),
+                            [](const OptimizedExpr* item) { return item->is<OptimizedExpr::RestoreOnErr>(); }),
+              1);
 }
 
 TEST(FrontEnd, HandsOnThePairsTheUsedBuiltinsAndTheRulesInGrammarOrder) {

@@ -170,7 +170,10 @@ TEST(Optimize, WrapsAlternativesAndRepeatedPartsThatChangeTheStack) {
               R"(Optional(RestoreOnErr(Sequence(Literal("x"), Identifier("POP")))))");
     EXPECT_EQ(one(rep(seq(lit("x"), id("DROP")))),
               R"(Repeat(RestoreOnErr(Sequence(Literal("x"), Identifier("DROP")))))");
-    for (const std::string name : {"PEEK", "PEEK_ALL", "POP_ALL", "pop", "ANY"}) {
+    // POP_ALL empties the stack, so a failed part that ran it must put the entries back.
+    EXPECT_EQ(one(choice(seq(id("POP_ALL"), lit("!")), lit("x"))),
+              R"(Choice(RestoreOnErr(Sequence(Identifier("POP_ALL"), Literal("!"))), Literal("x")))");
+    for (const std::string name : {"PEEK", "PEEK_ALL", "pop", "ANY"}) {
         EXPECT_EQ(one(opt(seq(lit("x"), id(name)))),
                   "Optional(Sequence(Literal(\"x\"), Identifier(\"" + name + "\")))");
     }

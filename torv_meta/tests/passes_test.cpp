@@ -129,6 +129,58 @@ TEST(Skip, CollectsLiteralsOfChoicesAndReferencedRules) {
         .expect(in_rule(RuleType::Atomic, skip));
 }
 
+// The name `r<i>`.
+std::string rule_name(std::size_t i) {
+    std::string name = "r";
+    name += std::to_string(i);
+    return name;
+}
+
+// `r0` to `r<links>`: each of the first refers twice to the next, the last is the literal x,
+// so that r0 stands for 2^links strings.
+RuleMap doubling_rules(std::size_t links) {
+    RuleMap rules;
+    for (std::size_t i = 0; i < links; ++i)
+        rules.emplace(rule_name(i), choice(id(rule_name(i + 1)), id(rule_name(i + 1))));
+    rules.emplace(rule_name(links), lit("x"));
+    return rules;
+}
+
+TEST(Skip, LooksForAtMostABoundedNumberOfStrings) {
+    const auto skipped = [](const RuleMap& rules) {
+        return skipper::skip(Rule{"a", RuleType::Atomic, skip_pattern(id("r0"))}, rules).expr;
+    };
+    // 2^8 strings are looked for; 2^9 are too many, and the repetition stays as it was.
+    static_assert(skipper::MAX_SKIP_STRINGS == 256);
+    EXPECT_EQ(skipped(doubling_rules(8)), skip_until(std::vector<std::string>(256, "x")));
+    EXPECT_EQ(skipped(doubling_rules(9)), skip_pattern(id("r0")));
+    // Each rule's strings are worked out once: 2^40 would not be.
+    EXPECT_EQ(skipped(doubling_rules(40)), skip_pattern(id("r0")));
+    RuleMap inline_rules;
+    inline_rules.emplace("r", lit("x"));
+    Expr many = lit("k");
+    for (std::size_t i = 0; i < skipper::MAX_SKIP_STRINGS; ++i) many = choice(id("r"), std::move(many));
+    EXPECT_EQ(skipper::skip(Rule{"a", RuleType::Atomic, skip_pattern(many.clone())}, inline_rules).expr,
+              skip_pattern(many.clone()));
+}
+
+TEST(Skip, FollowsChainsAsLongAsTheGrammarAndStopsAtCycles) {
+    RuleMap rules;
+    const std::size_t links = 100000;
+    for (std::size_t i = 0; i < links; ++i) rules.emplace(rule_name(i), id(rule_name(i + 1)));
+    rules.emplace(rule_name(links), choice(lit("x"), lit("y")));
+    // Rules that reach themselves, which the validator refuses before the optimizer runs.
+    rules.emplace("c", choice(lit("z"), id("d")));
+    rules.emplace("d", id("c"));
+    const auto skip = [&](Rule rule) { return skipper::skip(std::move(rule), rules); };
+    Table()
+        (skip_pattern(id("r0")), R"(SkipUntil(["x", "y"]))")
+        (skip_pattern(id("c")), R"(Repeat(Sequence(NegativePredicate(Identifier("c")), Identifier("ANY"))))")
+        (skip_pattern(choice(id("d"), lit("w"))),
+         R"(Repeat(Sequence(NegativePredicate(Choice(Identifier("d"), Literal("w"))), Identifier("ANY"))))")
+        .expect(in_rule(RuleType::Atomic, skip));
+}
+
 TEST(Unroll, ReplacesCountedRepetitionsByChains) {
     const auto e = [] { return id("e"); };
     Table()

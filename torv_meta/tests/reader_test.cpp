@@ -325,34 +325,53 @@ std::string repeated(std::string_view item, std::string_view separator, std::siz
     return out;
 }
 
-std::string too_deep_at(std::size_t start, std::size_t end) {
-    return "expression nested deeper than " + std::to_string(MAX_EXPRESSION_DEPTH) + " levels@" +
-           std::to_string(start) + ".." + std::to_string(end);
+std::string too_deep_at(std::string_view what, std::size_t start, std::size_t end) {
+    return std::string(what) + " nested deeper than " + std::to_string(MAX_EXPRESSION_DEPTH) +
+           " levels@" + std::to_string(start) + ".." + std::to_string(end);
 }
 
-TEST(ReaderTest, TreesDeeperThanTheLimitAreRefused) {
-    const std::size_t limit = MAX_EXPRESSION_DEPTH;
-    // A chain of n terms is n levels deep; term i stands at 4 * i in the body.
-    const std::string at_limit = body(repeated("a", " ~ ", limit));
-    EXPECT_TRUE(at_limit.starts_with("Sequence@3.." + std::to_string(4 * limit) + "(")) << at_limit.substr(0, 30);
-    EXPECT_EQ(body(repeated("a", " ~ ", limit + 1)), too_deep_at(3, 3 + 4 * limit + 1));
-    EXPECT_EQ(body(repeated("a", " ~ ", 100000)), too_deep_at(3, 3 + 4 * limit + 1));
-    EXPECT_EQ(body(repeated("a", " | ", 100000)), too_deep_at(3, 3 + 4 * limit + 1));
+// The kind and span of the body of `r={` + text + `}` (offsets shifted by 3), or the reader's
+// error; the tree is not written out.
+std::string body_top(std::string_view text) {
+    auto rules = parser::consume_rules_with_spans(
+        pairs_of(Rule::grammar_rules, "r={" + std::string(text) + "}"));
+    if (rules.is_err()) return error_text(rules.error());
+    const ParserNode& node = rules.value().front().node;
+    return std::visit([](const auto& kind) { return std::string(kind.kind_name); }, node.expr) +
+           span_text(node.span);
+}
 
+TEST(ReaderTest, FlatChainsOfAnyLengthAreRead) {
+    const std::size_t items = 100000;
+    EXPECT_EQ(body_top(repeated("a", " ~ ", items)), "Sequence@3.." + std::to_string(3 + 4 * items - 3));
+    EXPECT_EQ(body_top(repeated("a", " | ", items)), "Choice@3.." + std::to_string(3 + 4 * items - 3));
+    // A parenthesized chain of the same kind continues the chain around it.
+    EXPECT_EQ(body_top(repeated("(" + repeated("a", "|", 1000) + ")", " | ", 100)).substr(0, 7), "Choice@");
+    EXPECT_EQ(body_top("x ~ " + repeated("(a ~ b)", " ~ ", 20000)).substr(0, 9), "Sequence@");
+}
+
+TEST(ReaderTest, NestingDeeperThanTheLimitIsRefused) {
+    const std::size_t limit = MAX_EXPRESSION_DEPTH;
     // Prefix operators: the one `limit` places in from the primary crosses the limit.
     const std::size_t prefixes = 100000;
     EXPECT_EQ(body(std::string(prefixes, '!') + "a"),
-              too_deep_at(3 + prefixes - limit, 3 + prefixes + 1));
+              too_deep_at("predicate", 3 + prefixes - limit, 3 + prefixes + 1));
     EXPECT_EQ(body(std::string(prefixes, '&') + "a?"),
-              too_deep_at(3 + prefixes - (limit - 1), 3 + prefixes + 2));
+              too_deep_at("predicate", 3 + prefixes - (limit - 1), 3 + prefixes + 2));
 
     // Postfix operators: the limit-th one crosses it.
-    EXPECT_EQ(body("a" + std::string(100000, '?')), too_deep_at(3, 3 + limit + 1));
+    EXPECT_EQ(body("a" + std::string(100000, '?')), too_deep_at("optional expression", 3, 3 + limit + 1));
+    EXPECT_EQ(body("a" + std::string(100000, '*')), too_deep_at("repetition", 3, 3 + limit + 1));
+    EXPECT_EQ(body("a" + repeated("{2}", "", 100000)), too_deep_at("repetition", 3, 3 + 1 + 3 * limit));
 
-    // Levels inside parentheses count as well.
-    EXPECT_EQ(body("(" + repeated("a", " ~ ", limit - 1) + ")?").substr(0, 11), "Optional@3.");
-    EXPECT_EQ(body("!(" + repeated("a", " ~ ", limit) + ")"),
-              too_deep_at(3, 3 + 2 + 4 * (limit - 1) + 1 + 1));
+    // A chain is one level above its deepest item.
+    const std::string deepest_item = std::string(limit - 2, '!') + "b";
+    EXPECT_EQ(body_top("a ~ " + deepest_item + " ~ c").substr(0, 9), "Sequence@");
+    EXPECT_EQ(body("a ~ !" + deepest_item + " ~ c"), too_deep_at("sequence", 3, 3 + 5 + limit - 1));
+    EXPECT_EQ(body("a | (c ~ " + deepest_item + ")"), too_deep_at("choice", 3, 3 + 9 + limit - 1 + 1));
+    EXPECT_EQ(body("a | c ~ " + deepest_item), too_deep_at("choice", 3, 3 + 8 + limit - 1));
+    EXPECT_EQ(body_top("PUSH(" + deepest_item + ")"), "Push@3.." + std::to_string(3 + 5 + limit - 1));
+    EXPECT_EQ(body("PUSH(!" + deepest_item + ")"), too_deep_at("PUSH", 3, 3 + 6 + limit - 1));
 }
 
 TEST(ReaderTest, NestingAsDeepAsTheGrammarAllowsIsRead) {

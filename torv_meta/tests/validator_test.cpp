@@ -174,8 +174,20 @@ TEST(Validator, TreeErrors) {
         {R"(a = { "x"? ~ a })", {{left_recursive("a", "a -> a"), 13, 14}}},
         {R"(a = { !"x" ~ a })", {{left_recursive("a", "a -> a"), 13, 14}}},
         {R"(a = { "x" ~ a })", {}},
-        {R"(a = { a? ~ "x" })", {}},
-        {"a = { a{2} }", {}},
+        // The left side of a sequence runs first even where it may match nothing, and a counted
+        // repetition runs its body first.
+        {R"(a = { a? ~ "x" })", {{left_recursive("a", "a -> a"), 6, 7}}},
+        {"a = { a{2} }", {{left_recursive("a", "a -> a"), 6, 7}}},
+        {R"(a = { ("x" | a){1,3} })", {{left_recursive("a", "a -> a"), 13, 14}}},
+        {R"(a = { "x"? ~ b }
+b = { a? ~ "y" })", {{left_recursive("b", "b -> a -> b"), 13, 14}, {left_recursive("a", "a -> b -> a"), 23, 24}}},
+        // The stack rules that may match nothing and leave the stack to the next round.
+        {"a = { PEEK_ALL* }", {{REPEAT_STAYS, 6, 15}}},
+        {"a = { POP_ALL* }", {{REPEAT_STAYS, 6, 14}}},
+        {"a = { PEEK* }", {{REPEAT_STAYS, 6, 11}}},
+        {"a = { PEEK[..]+ }", {{REPEAT_STAYS, 6, 15}}},
+        {R"(a = { POP* ~ DROP* ~ (PEEK ~ "x")* })", {}},
+        {"a = { PEEK ~ a }", {{left_recursive("a", "a -> a"), 13, 14}}},
         {"a = { b ~ \"x\" }\nb = { a | \"y\" }",
          {{left_recursive("b", "b -> a -> b"), 6, 7}, {left_recursive("a", "a -> b -> a"), 22, 23}}},
         {"p = { q }\nq = { r }\nr = { q }",
@@ -255,10 +267,14 @@ bool direct_test(bool progressing, const ParserExpr& expr, const RuleMap& rules,
             using K = std::remove_cvref_t<decltype(kind)>;
             if constexpr (std::is_same_v<K, tree::Literal> || std::is_same_v<K, tree::InsensitiveLiteral>) {
                 return kind.text.empty();
-            } else if constexpr (std::is_same_v<K, tree::Range> || std::is_same_v<K, tree::PeekSlice>) {
+            } else if constexpr (std::is_same_v<K, tree::Range>) {
                 return false;
+            } else if constexpr (std::is_same_v<K, tree::PeekSlice>) {
+                return progressing;
             } else if constexpr (std::is_same_v<K, tree::Identifier>) {
-                if (progressing && (kind.name == "SOI" || kind.name == "EOI")) return true;
+                if (progressing && (kind.name == "SOI" || kind.name == "EOI" || kind.name == "PEEK" ||
+                                    kind.name == "PEEK_ALL" || kind.name == "POP_ALL"))
+                    return true;
                 if (std::find(trace.begin(), trace.end(), kind.name) != trace.end()) return false;
                 const auto body = rules.find(kind.name);
                 if (body == rules.end()) return false;
@@ -315,7 +331,10 @@ std::optional<Found> direct_check_expr(const ParserNode& node, const RuleMap& ru
                 std::vector<std::string> last{trace.back()};
                 const bool through = direct_test(false, kind.lhs->expr, rules, last) ||
                                      direct_test(true, kind.lhs->expr, rules, last);
-                return direct_check_expr(through ? *kind.rhs : *kind.lhs, rules, trace);
+                if (through) {
+                    if (auto error = direct_check_expr(*kind.rhs, rules, trace)) return error;
+                }
+                return direct_check_expr(*kind.lhs, rules, trace);
             } else if constexpr (std::is_same_v<K, tree::Choice<ParserNode>>) {
                 if (auto error = direct_check_expr(*kind.lhs, rules, trace)) return error;
                 return direct_check_expr(*kind.rhs, rules, trace);
@@ -324,6 +343,10 @@ std::optional<Found> direct_check_expr(const ParserNode& node, const RuleMap& ru
                                  std::is_same_v<K, tree::Optional<ParserNode>> ||
                                  std::is_same_v<K, tree::Repeat<ParserNode>> ||
                                  std::is_same_v<K, tree::RepeatOnce<ParserNode>> ||
+                                 std::is_same_v<K, tree::RepeatExact<ParserNode>> ||
+                                 std::is_same_v<K, tree::RepeatMin<ParserNode>> ||
+                                 std::is_same_v<K, tree::RepeatMax<ParserNode>> ||
+                                 std::is_same_v<K, tree::RepeatMinMax<ParserNode>> ||
                                  std::is_same_v<K, tree::Push<ParserNode>>) {
                 return direct_check_expr(*kind.inner, rules, trace);
             } else {

@@ -72,6 +72,26 @@ impl Words<'_> {
     }
 }
 
+/// The input of an `input` line: its quoted texts one after the other, each as many times as
+/// the word `xN` after it says.
+fn input_of(words: &mut Words<'_>) -> String {
+    let mut input = String::new();
+    let mut text = String::new();
+    loop {
+        if words.rest.trim_start_matches(' ').starts_with('"') {
+            text = words.next();
+            input.push_str(&text);
+            continue;
+        }
+        let word = words.next();
+        if word.is_empty() {
+            return input;
+        }
+        let times: usize = word[1..].parse().expect("a count");
+        input.push_str(&text.repeat(times.saturating_sub(1)));
+    }
+}
+
 fn error_case(input: &str, words: &mut Words<'_>, kind: &str) -> String {
     let mut number = || words.next().parse::<usize>().expect("an offset");
     let place = if kind == "pos" {
@@ -142,7 +162,7 @@ fn main() -> ExitCode {
             continue;
         }
         if kind == "input" {
-            input = words.next();
+            input = input_of(&mut words);
             continue;
         }
         out.push_str(&format!("== line {}\n", index + 1));

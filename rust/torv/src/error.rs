@@ -34,7 +34,27 @@ pub struct Error<R> {
     path: Option<String>,
     line: String,
     end_line: Option<String>,
+    window: Option<LineWindow>,
     parse_attempts: Option<ParseAttempts<R>>,
+}
+
+/// A report shows source lines of up to this many characters whole, as they are. A longer line
+/// is shown as a window of [`REPORT_WINDOW`] of its characters, from [`REPORT_WINDOW_BEFORE`]
+/// before the marked place on (or fewer, where the window would run past the line's end), with
+/// "..." in place of each cut part, and the marker is cut at the window's end. So the reports
+/// of many errors on one long line grow with their number, not with the line.
+pub const MAX_REPORT_LINE: usize = 1000;
+/// The characters of a long line that a report shows.
+pub const REPORT_WINDOW: usize = 100;
+/// How many of them come before the marked place.
+pub const REPORT_WINDOW_BEFORE: usize = 40;
+
+/// The columns `first..end` of the first source line that a report shows, when a line of the
+/// report is too long to show whole.
+#[derive(Clone, Copy, Debug, PartialEq, Eq)]
+struct LineWindow {
+    first: usize,
+    end: usize,
 }
 
 /// What went wrong.
@@ -77,13 +97,18 @@ impl<R: RuleType> Error<R> {
     pub fn new_from_pos(variant: ErrorVariant<R>, pos: Position<'_>) -> Error<R> {
         let breaks_visible = pos.match_char('\n') || pos.match_char('\r');
         let line = pos.line_of();
+        let line_col = pos.line_col();
+        let window = window_of(line, line_col.1, too_long(line));
         Error {
             variant,
             location: OffsetLocation::Pos(pos.pos()),
-            line_col: LineColLocation::Pos(pos.line_col()),
+            line_col: LineColLocation::Pos(line_col),
             path: None,
-            line: if breaks_visible { visualize_whitespace(line) } else { without_line_breaks(line) },
+            line: shown(line, window, |part| {
+                if breaks_visible { visualize_whitespace(part) } else { without_line_breaks(part) }
+            }),
             end_line: None,
+            window,
             parse_attempts: None,
         }
     }
@@ -99,22 +124,32 @@ impl<R: RuleType> Error<R> {
             let (line, column) = before_end.line_col();
             end = (line, column + 1);
         }
+        let line_col = LineColLocation::Span(span.start_pos().line_col(), end);
         let mut lines = span.lines();
         let first_line = lines.next().unwrap_or("");
         let last_line = lines.last();
 
         let text = span.as_str();
         let breaks_visible = text.starts_with(['\n', '\r']) || text.ends_with(['\n', '\r']);
+        let windowed = too_long(first_line) || last_line.is_some_and(too_long);
+        let window = window_of(first_line, marked_columns(line_col).0, windowed);
         // The end line takes the opposite treatment of the first: kept as it is when the breaks
         // are made visible in the first line, made visible otherwise.
-        let end_line = last_line.map(|line| if breaks_visible { line.to_owned() } else { visualize_whitespace(line) });
+        let end_line = last_line.map(|line| {
+            shown(line, window_of(line, end.1, windowed), |part| {
+                if breaks_visible { part.to_owned() } else { visualize_whitespace(part) }
+            })
+        });
         Error {
             variant,
             location: OffsetLocation::Span((span.start(), span.end())),
-            line_col: LineColLocation::Span(span.start_pos().line_col(), end),
+            line_col,
             path: None,
-            line: if breaks_visible { visualize_whitespace(first_line) } else { without_line_breaks(first_line) },
+            line: shown(first_line, window, |part| {
+                if breaks_visible { visualize_whitespace(part) } else { without_line_breaks(part) }
+            }),
             end_line,
+            window,
             parse_attempts: None,
         }
     }
@@ -149,7 +184,8 @@ impl<R: RuleType> Error<R> {
         self.path.as_deref()
     }
 
-    /// The (first) line of the input that the report shows.
+    /// The (first) line of the input that the report shows, as it shows it: a line too long to
+    /// show whole is cut to a window.
     pub fn line(&self) -> &str {
         &self.line
     }
@@ -176,27 +212,33 @@ impl<R: RuleType> Error<R> {
 
     /// The marker of the underline row.
     fn underline(&self) -> String {
-        let (mut start, mut end) = match self.line_col {
-            LineColLocation::Pos((_, column)) => (column, column),
-            LineColLocation::Span((_, start), (_, end)) => (start, end),
+        let (start, end) = marked_columns(self.line_col);
+        let mut line = self.line.as_str();
+        let mut out = String::new();
+        let first = match self.window {
+            Some(window) if window.first > 1 => {
+                out.push_str("   "); // under the "..." of the cut
+                line = &line[3..];
+                window.first
+            }
+            Some(window) => window.first,
+            None => 1,
         };
-        if start > end {
-            (start, end) = (end.saturating_sub(1), start + 1);
+        out.extend(line.chars().take(start.saturating_sub(first)).map(|c| if c == '\t' { '\t' } else { ' ' }));
+        if let LineColLocation::Pos(_) = self.line_col {
+            out.push_str("^---");
+            return out;
         }
-        let mut out: String = self
-            .line
-            .chars()
-            .take(start.saturating_sub(1))
-            .map(|c| if c == '\t' { '\t' } else { ' ' })
-            .collect();
-        match self.line_col {
-            LineColLocation::Pos(_) => out.push_str("^---"),
-            LineColLocation::Span(..) => {
+        out.push('^');
+        if end <= start + 1 {
+            return out;
+        }
+        match self.window {
+            // The marked place runs on past the window: the marker runs to the window's end.
+            Some(window) if end > window.end => out.push_str(&"-".repeat(window.end.saturating_sub(start + 1))),
+            _ => {
+                out.push_str(&"-".repeat(end - start - 2));
                 out.push('^');
-                if end > start + 1 {
-                    out.push_str(&"-".repeat(end - start - 2));
-                    out.push('^');
-                }
             }
         }
         out
@@ -272,6 +314,57 @@ fn enumerate<R, F: FnMut(&R) -> String>(rules: &[R], name: &mut F) -> String {
         out.push_str(&name(rule));
     }
     out
+}
+
+/// The columns `start..end` that the underline marks: an end before the start, on an earlier
+/// line's column, widens the marker around both.
+fn marked_columns(line_col: LineColLocation) -> (usize, usize) {
+    let (start, end) = match line_col {
+        LineColLocation::Pos((_, column)) => (column, column),
+        LineColLocation::Span((_, start), (_, end)) => (start, end),
+    };
+    if start > end {
+        (end.saturating_sub(1), start + 1)
+    } else {
+        (start, end)
+    }
+}
+
+/// The characters of `line` before its line break ("\n" or "\r\n").
+fn line_length(line: &str) -> usize {
+    let body = line.strip_suffix('\n').map_or(line, |rest| rest.strip_suffix('\r').unwrap_or(rest));
+    body.chars().count()
+}
+
+fn too_long(line: &str) -> bool {
+    line_length(line) > MAX_REPORT_LINE
+}
+
+/// The window of `line` around the column `anchor`, when any line of the report is too long to
+/// show whole (`windowed`); the line whole when this one is not too long.
+fn window_of(line: &str, anchor: usize, windowed: bool) -> Option<LineWindow> {
+    if !windowed {
+        return None;
+    }
+    let length = line_length(line);
+    if length <= MAX_REPORT_LINE {
+        return Some(LineWindow { first: 1, end: length + 1 });
+    }
+    let first = anchor.saturating_sub(REPORT_WINDOW_BEFORE).min(length + 1 - REPORT_WINDOW).max(1);
+    Some(LineWindow { first, end: first + REPORT_WINDOW })
+}
+
+/// The part of `line` that `window` shows, prepared by `prepare`, with "..." where the window
+/// cuts it; a window that reaches the line's end shows its line break too, as the whole line
+/// does.
+fn shown(line: &str, window: Option<LineWindow>, prepare: impl Fn(&str) -> String) -> String {
+    let Some(window) = window else { return prepare(line) };
+    let offset_of = |column: usize| line.char_indices().nth(column - 1).map_or(line.len(), |(at, _)| at);
+    let cut_after = window.end <= line_length(line);
+    let part = &line[offset_of(window.first)..if cut_after { offset_of(window.end) } else { line.len() }];
+    let before = if window.first > 1 { "..." } else { "" };
+    let after = if cut_after { "..." } else { "" };
+    format!("{before}{}{after}", prepare(part))
 }
 
 /// Every carriage return replaced by "␍", then every line feed by "␊".

@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include <torv/iterators/line_index.hpp>
 #include <torv/parse_attempts.hpp>
 #include <torv/position.hpp>
 #include <torv/span.hpp>
@@ -51,7 +52,23 @@ using LineColLocation = std::variant<line_col_location::Pos, line_col_location::
 // Every carriage return replaced by "␍", then every line feed by "␊".
 std::string visualize_whitespace(std::string_view text);
 
+// A report shows source lines of up to MAX_REPORT_LINE characters whole, as they are. A longer
+// line is shown as a window of REPORT_WINDOW of its characters, from REPORT_WINDOW_BEFORE
+// before the marked place on (or fewer, where the window would run past the line's end), with
+// "..." in place of each cut part, and the marker is cut at the window's end. So the reports of
+// many errors on one long line grow with their number, not with the line.
+inline constexpr std::size_t MAX_REPORT_LINE = 1000;
+inline constexpr std::size_t REPORT_WINDOW = 100;
+inline constexpr std::size_t REPORT_WINDOW_BEFORE = 40;
+
 namespace detail {
+
+// The columns [first, end) of the source line that the report shows, when it shows a window.
+struct LineWindow {
+    std::size_t first;
+    std::size_t end;
+    friend bool operator==(const LineWindow&, const LineWindow&) = default;
+};
 
 // Everything the report needs from the input, computed once when an error is built.
 struct ReportSite {
@@ -60,14 +77,19 @@ struct ReportSite {
     std::optional<std::string> path;
     std::string line;
     std::optional<std::string> end_line;
+    // The window of the first line that `line` shows, when a line of the report is too long
+    // to show whole.
+    std::optional<LineWindow> window;
 };
 
-ReportSite site_from_pos(const Position& pos);
-ReportSite site_from_span(const Span& span);
+// The report's data for `pos` or `span`; with `index`, a line index of their whole input
+// that is valid UTF-8, their lines and columns are looked up there instead of walked to.
+ReportSite site_from_pos(const Position& pos, const LineIndex* index);
+ReportSite site_from_span(const Span& span, const LineIndex* index);
 
 LineCol start_of(const LineColLocation& line_col);
 std::string spacing(const LineColLocation& line_col);
-std::string underline(const LineColLocation& line_col, std::string_view line);
+std::string underline(const ReportSite& site);
 std::string format_report(const ReportSite& site, std::string_view message);
 
 // The text placed before the item at `index` of `count` enumerated items.
@@ -144,10 +166,19 @@ template <class R>
 class Error {
 public:
     static Error new_from_pos(ErrorVariant<R> variant, const Position& pos) {
-        return Error(std::move(variant), detail::site_from_pos(pos));
+        return Error(std::move(variant), detail::site_from_pos(pos, nullptr));
     }
     static Error new_from_span(ErrorVariant<R> variant, const Span& span) {
-        return Error(std::move(variant), detail::site_from_span(span));
+        return Error(std::move(variant), detail::site_from_span(span, nullptr));
+    }
+    // The same, with the lines and columns looked up in `index`, a line index of the whole
+    // input, which the errors of one input share: each then costs time logarithmic in the
+    // input, where finding them afresh walks the input up to the place.
+    static Error new_from_pos(ErrorVariant<R> variant, const Position& pos, const LineIndex& index) {
+        return Error(std::move(variant), detail::site_from_pos(pos, &index));
+    }
+    static Error new_from_span(ErrorVariant<R> variant, const Span& span, const LineIndex& index) {
+        return Error(std::move(variant), detail::site_from_span(span, &index));
     }
     static Error new_from_pos_with_parsing_attempts(ErrorVariant<R> variant, const Position& pos,
                                                     ParseAttempts<R> attempts) {
@@ -175,6 +206,7 @@ public:
     const OffsetLocation& location() const noexcept { return site_.location; }
     const LineColLocation& line_col() const noexcept { return site_.line_col; }
     const std::optional<std::string>& path() const noexcept { return site_.path; }
+    // The first line shown, as it is shown: a line too long to show whole is cut to a window.
     const std::string& line() const noexcept { return site_.line; }
     const std::optional<std::string>& end_line() const noexcept { return site_.end_line; }
     const std::optional<ParseAttempts<R>>& parse_attempts() const noexcept { return parse_attempts_; }
@@ -185,7 +217,7 @@ public:
     // The left margin of the report.
     std::string spacing() const { return detail::spacing(site_.line_col); }
     // The marker text of the underline row.
-    std::string underline() const { return detail::underline(site_.line_col, site_.line); }
+    std::string underline() const { return detail::underline(site_); }
     // The whole report.
     std::string format() const { return detail::format_report(site_, message()); }
     std::string to_string() const { return format(); }

@@ -28,8 +28,11 @@ std::string rename_meta_rule(const grammar::Rule& rule);
 using Errors = std::vector<torv::Error<grammar::Rule>>;
 using MetaPratt = torv::PrattParser<grammar::Rule>;
 
-// The deepest ParserNode tree that the reader builds (a leaf is one level). Every later stage
-// walks the trees recursively, so a deeper body is refused with a located error.
+// The deepest nesting that the reader builds: a leaf is one level, an operator around an
+// expression one more, and a sequence or a choice one more than its deepest item, however many
+// items it chains. The front end walks trees with stacks of its own, but the generated code
+// nests as the tree does; a deeper body is refused with a located error that names the node
+// ("predicate nested deeper than 2048 levels").
 inline constexpr std::size_t MAX_EXPRESSION_DEPTH = 2048;
 
 // Counted repetitions are unrolled into copies of their expression before code is generated,

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <array>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -179,9 +182,57 @@ void for_each_child(Kind& kind, F&& f) {
         Kind::fields(kind));
 }
 
-// The same kind template over another node type: Sequence<A> becomes Sequence<B>.
+// The number of children of a kind: 2 for sequences and choices, 1 for the kinds around one
+// expression, 0 for the leaves.
+template <class Kind>
+inline constexpr std::size_t child_count = []<class... Field>(std::tuple<Field...>*) {
+    return (std::size_t{0} + ... + (is_child<std::remove_cvref_t<Field>> ? 1 : 0));
+}(static_cast<decltype(Kind::fields(std::declval<Kind&>()))*>(nullptr));
+
+// The places of the children of `kind`, in payload order; const when `kind` is.
+template <class Node, class Kind>
+auto child_slots(Kind& kind) {
+    using Slot = std::conditional_t<std::is_const_v<Kind>, const std::unique_ptr<Node>,
+                                    std::unique_ptr<Node>>;
+    std::array<Slot*, child_count<std::remove_const_t<Kind>>> slots{};
+    std::size_t next = 0;
+    std::apply(
+        [&](auto&... field) {
+            const auto take = [&](auto& each) {
+                if constexpr (is_child<std::remove_cvref_t<decltype(each)>>) slots[next++] = &each;
+            };
+            (take(field), ...);
+        },
+        std::remove_const_t<Kind>::fields(kind));
+    return slots;
+}
+
+// Whether `node` is of a kind with children.
+template <class Node>
+bool has_children(const Node& node) {
+    return std::visit([](const auto& kind) { return child_count<std::remove_cvref_t<decltype(kind)>> > 0; },
+                      node.kind());
+}
+
+// Appends `entry(child)` for each child of `node` to `stack`, the last child first, so that the
+// first child is taken off first.
+template <class Node, class Stack, class Entry>
+void push_children(Node& node, Stack& stack, Entry&& entry) {
+    std::visit(
+        [&](auto& kind) {
+            const auto slots = child_slots<std::remove_const_t<Node>>(kind);
+            for (auto child = slots.rbegin(); child != slots.rend(); ++child)
+                stack.push_back(entry((*child)->get()));
+        },
+        node.kind());
+}
+
+// The same kind template over another node type: Sequence<A> becomes Sequence<B>; a kind
+// without children stays as it is.
 template <class Kind, class Node>
-struct rebind;
+struct rebind {
+    using type = Kind;
+};
 template <template <class> class Kind, class From, class Node>
 struct rebind<Kind<From>, Node> {
     using type = Kind<Node>;
@@ -194,115 +245,321 @@ Target convert_fields(Kind& kind, Convert&& convert) {
                       std::remove_const_t<Kind>::fields(kind));
 }
 
-// A deep copy of one kind: strings and lists copied, children cloned left to right.
-template <class Kind>
-Kind clone_kind(const Kind& kind) {
-    return convert_fields<Kind>(kind, [](const auto& field) {
-        using Field = std::remove_cvref_t<decltype(field)>;
-        if constexpr (is_child<Field>) {
-            return box<typename Field::element_type>(field->clone());
-        } else {
-            return field;
-        }
-    });
+// Every walk below keeps a stack of its own instead of recursing: a flat chain of a hundred
+// thousand sequence items or alternatives is a tree as deep as it is long.
+
+// The place of the last child of `node`, null for a leaf.
+template <class Node>
+std::unique_ptr<Node>* last_child_slot(Node& node) {
+    return std::visit(
+        [](auto& kind) -> std::unique_ptr<Node>* {
+            auto slots = child_slots<Node>(kind);
+            if constexpr (slots.size() > 0) {
+                return slots.back();
+            } else {
+                return nullptr;
+            }
+        },
+        node.kind());
 }
 
+// Destroys the tree below `slot`. A node whose first child has children of its own is turned
+// so that this child comes first, with the node hung in the child's last place; any other node
+// is destroyed once its last child is taken out, which goes next. Each turn moves a node off
+// the left side of the tree for good, so the whole tree goes in linear time, with no memory of
+// its own.
+template <class Node>
+void dismantle(std::unique_ptr<Node> slot) noexcept {
+    while (slot) {
+        std::unique_ptr<Node>* first = std::visit(
+            [](auto& kind) -> std::unique_ptr<Node>* {
+                auto slots = child_slots<Node>(kind);
+                if constexpr (slots.size() == 2) {
+                    return slots.front();
+                } else {
+                    return nullptr;
+                }
+            },
+            slot->kind());
+        if (first != nullptr && *first && has_children(**first)) {
+            std::unique_ptr<Node> left = std::move(*first);
+            std::unique_ptr<Node>& left_last = *last_child_slot(*left);
+            *first = std::move(left_last);
+            left_last = std::move(slot);
+            slot = std::move(left);
+            continue;
+        }
+        std::unique_ptr<Node>* last = last_child_slot(*slot);
+        slot = last != nullptr ? std::move(*last) : nullptr;
+    }
+}
+
+// The destruction of the children of a node's `kind`, for the destructor of its node type.
+template <class Node, class Kind>
+void dismantle_children(Kind& kind) noexcept {
+    std::visit(
+        [](auto& each) {
+            for (std::unique_ptr<Node>* child : child_slots<Node>(each))
+                if (*child && has_children(**child)) dismantle(std::move(*child));
+        },
+        kind);
+}
+
+// Builds a tree of `Target` nodes from the tree at `root`, children before their parents:
+// `make(source node, target kind)` makes each target node from its kind, whose children are
+// the targets already built and whose other fields are copied from a const source and moved
+// from any other.
+template <class Target, class Source, class Make>
+Target rebuild(Source& root, Make&& make) {
+    constexpr bool copies = std::is_const_v<Source>;
+    struct Step {
+        Source* node;
+        bool children_pushed;
+    };
+    std::vector<Step> steps{{&root, false}};
+    std::vector<Target> built;
+    while (!steps.empty()) {
+        const Step step = steps.back();
+        if (!step.children_pushed) {
+            steps.back().children_pushed = true;
+            push_children(*step.node, steps, [](Source* child) { return Step{child, false}; });
+            continue;
+        }
+        steps.pop_back();
+        Target target = std::visit(
+            [&](auto& kind) {
+                using Kind = std::remove_cvref_t<decltype(kind)>;
+                using TargetKind = typename rebind<Kind, Target>::type;
+                const std::size_t first = built.size() - child_count<Kind>;
+                std::size_t next = first;
+                TargetKind converted = convert_fields<TargetKind>(kind, [&](auto& field) {
+                    using Field = std::remove_cvref_t<decltype(field)>;
+                    if constexpr (is_child<Field>) {
+                        return box<Target>(std::move(built[next++]));
+                    } else if constexpr (copies) {
+                        return Field(field);
+                    } else {
+                        return Field(std::move(field));
+                    }
+                });
+                built.erase(built.begin() + static_cast<std::ptrdiff_t>(first), built.end());
+                return make(*step.node, std::move(converted));
+            },
+            step.node->kind());
+        built.push_back(std::move(target));
+    }
+    return std::move(built.back());
+}
+
+// A deep copy of a tree whose node type is made from its kind alone.
 template <class Node>
 Node clone_node(const Node& node) {
-    return std::visit([](const auto& kind) { return Node(clone_kind(kind)); }, node.kind());
+    return rebuild<Node>(node, [](const Node&, auto kind) { return Node(std::move(kind)); });
 }
 
-// Structural equality: same kind, then the payload field by field, children recursively.
+// Whether the non-child fields of two nodes of one kind are equal; their pairs of children go
+// to `children`.
+template <class Node, class Kind, class Children>
+bool same_fields(const Kind& left, const Kind& right, Children&& children) {
+    const auto field_equal = [&](const auto& x, const auto& y) {
+        if constexpr (is_child<std::remove_cvref_t<decltype(x)>>) {
+            children(*x, *y);
+            return true;
+        } else {
+            return x == y;
+        }
+    };
+    return std::apply(
+        [&](const auto&... x) {
+            return std::apply([&](const auto&... y) { return (field_equal(x, y) && ...); },
+                              Kind::fields(right));
+        },
+        Kind::fields(left));
+}
+
+// Structural equality: same kind, then the payload field by field, children alike.
 template <class Node>
 bool nodes_equal(const Node& a, const Node& b) {
-    if (a.kind().index() != b.kind().index()) return false;
-    return std::visit(
-        [&](const auto& left) {
-            using Kind = std::remove_cvref_t<decltype(left)>;
-            const auto& right = std::get<Kind>(b.kind());
-            const auto field_equal = [](const auto& x, const auto& y) {
-                if constexpr (is_child<std::remove_cvref_t<decltype(x)>>) {
-                    return nodes_equal(*x, *y);
-                } else {
-                    return x == y;
-                }
-            };
-            return std::apply(
-                [&](const auto&... x) {
-                    return std::apply([&](const auto&... y) { return (field_equal(x, y) && ...); },
-                                      Kind::fields(right));
-                },
-                Kind::fields(left));
-        },
-        a.kind());
+    std::vector<std::pair<const Node*, const Node*>> pending;
+    std::pair<const Node*, const Node*> next{&a, &b};
+    for (;;) {
+        const Node* const x = next.first;
+        const Node* const y = next.second;
+        if (x->kind().index() != y->kind().index()) return false;
+        const Node* first_left = nullptr;
+        const Node* first_right = nullptr;
+        const bool same = std::visit(
+            [&](const auto& left) {
+                using Kind = std::remove_cvref_t<decltype(left)>;
+                return same_fields<Node>(left, std::get<Kind>(y->kind()),
+                                         [&](const Node& l, const Node& r) {
+                                             if (first_left == nullptr) {
+                                                 first_left = &l, first_right = &r;
+                                             } else {
+                                                 pending.emplace_back(&l, &r);
+                                             }
+                                         });
+            },
+            x->kind());
+        if (!same) return false;
+        if (first_left != nullptr) {
+            next = {first_left, first_right};
+        } else if (!pending.empty()) {
+            next = pending.back();
+            pending.pop_back();
+        } else {
+            return true;
+        }
+    }
 }
 
 // Post-order rewrite: the children first (lhs before rhs), rebuilt in place, then `f` on the
 // node. Nodes of the kind `Opaque` go to `f` without their children being walked.
 template <class Opaque, class Node, class F>
 Node map_bottom_up(Node node, F& f) {
-    std::visit(
-        [&](auto& kind) {
-            if constexpr (!std::is_same_v<std::remove_cvref_t<decltype(kind)>, Opaque>) {
-                for_each_child(
-                    kind, [&](Node& child) { child = map_bottom_up<Opaque>(std::move(child), f); });
-            }
-        },
-        node.kind());
-    return f(std::move(node));
+    struct Step {
+        Node* node;
+        bool children_done;
+    };
+    std::vector<Step> steps{{&node, false}};
+    while (!steps.empty()) {
+        const Step step = steps.back();
+        if (!step.children_done) {
+            steps.back().children_done = true;
+            bool opaque = false;
+            if constexpr (!std::is_void_v<Opaque>) opaque = std::holds_alternative<Opaque>(step.node->kind());
+            if (!opaque) push_children(*step.node, steps, [](Node* child) { return Step{child, false}; });
+            continue;
+        }
+        steps.pop_back();
+        *step.node = f(std::move(*step.node));
+    }
+    return node;
 }
 
 // Pre-order rewrite: `f` on the node, then the walk goes into the children of what it gave back.
 template <class Node, class F>
 Node map_top_down(Node node, F& f) {
     Node result = f(std::move(node));
-    std::visit(
-        [&](auto& kind) {
-            for_each_child(kind, [&](Node& child) { child = map_top_down(std::move(child), f); });
-        },
-        result.kind());
+    std::vector<Node*> pending;
+    const auto itself = [](Node* child) { return child; };
+    push_children(result, pending, itself);
+    while (!pending.empty()) {
+        Node* each = pending.back();
+        pending.pop_back();
+        *each = f(std::move(*each));
+        push_children(*each, pending, itself);
+    }
     return result;
+}
+
+// The value of the tree at `root`, children first: `f(node, children)` gives the value of a node
+// from the values of its children, a span in payload order.
+template <class Value, class Node, class F>
+Value fold_bottom_up(const Node& root, F&& f) {
+    struct Step {
+        const Node* node;
+        bool children_pushed;
+    };
+    std::vector<Step> steps{{&root, false}};
+    std::vector<Value> values;
+    while (!steps.empty()) {
+        const Step step = steps.back();
+        const std::size_t children = std::visit(
+            [](const auto& kind) { return child_count<std::remove_cvref_t<decltype(kind)>>; },
+            step.node->kind());
+        if (!step.children_pushed && children > 0) {
+            steps.back().children_pushed = true;
+            push_children(*step.node, steps, [](const Node* child) { return Step{child, false}; });
+            continue;
+        }
+        steps.pop_back();
+        const std::size_t first = values.size() - children;
+        Value value = f(*step.node, std::span<const Value>(values.data() + first, children));
+        values.resize(first);
+        values.push_back(std::move(value));
+    }
+    return std::move(values.back());
+}
+
+// Calls `f` on every node of the tree at `root` in pre-order: a node before its children, the
+// whole lhs subtree before the rhs one.
+template <class Node, class F>
+void for_each_top_down(const Node& root, F&& f) {
+    std::vector<const Node*> pending{&root};
+    while (!pending.empty()) {
+        const Node& node = *pending.back();
+        pending.pop_back();
+        f(node);
+        push_children(node, pending, [](const Node* child) { return child; });
+    }
 }
 
 // Appends `text` between double quotes, with quotes, backslashes and control characters escaped.
 void append_quoted(std::string& out, std::string_view text);
 
-// Appends the compact text form of `node`: `Kind(field, ...)`, strings quoted, lists in
-// brackets, an absent optional as `None`.
+// Appends a field other than a child in the text form: strings quoted, lists in brackets, an
+// absent optional as `None`.
+template <class Field>
+void append_field(std::string& out, const Field& field) {
+    if constexpr (std::is_same_v<Field, std::string>) {
+        append_quoted(out, field);
+    } else if constexpr (std::is_same_v<Field, std::vector<std::string>>) {
+        out += '[';
+        for (std::size_t i = 0; i < field.size(); ++i) {
+            if (i > 0) out += ", ";
+            append_quoted(out, field[i]);
+        }
+        out += ']';
+    } else if constexpr (std::is_same_v<Field, std::optional<std::int32_t>>) {
+        out += field ? std::to_string(*field) : "None";
+    } else {
+        out += std::to_string(field);
+    }
+}
+
+// Appends the compact text form of `node`: `Kind(field, ...)`. What follows a child (its
+// separator, the fields after it, the closing parenthesis) waits on the stack until the
+// child's text is written.
 template <class Node>
 void append_text(std::string& out, const Node& node) {
-    std::visit(
-        [&](const auto& kind) {
-            using Kind = std::remove_cvref_t<decltype(kind)>;
-            out += Kind::kind_name;
-            out += '(';
-            bool first = true;
-            const auto append_field = [&](const auto& field) {
-                using Field = std::remove_cvref_t<decltype(field)>;
-                if (!first) out += ", ";
-                first = false;
-                if constexpr (is_child<Field>) {
-                    append_text(out, *field);
-                } else if constexpr (std::is_same_v<Field, std::string>) {
-                    append_quoted(out, field);
-                } else if constexpr (std::is_same_v<Field, std::vector<std::string>>) {
-                    out += '[';
-                    for (std::size_t i = 0; i < field.size(); ++i) {
-                        if (i > 0) out += ", ";
-                        append_quoted(out, field[i]);
+    using Piece = std::variant<const Node*, std::string>;
+    std::vector<Piece> pending{&node};
+    std::vector<Piece> pieces;  // of one node: each child, then the text after it
+    while (!pending.empty()) {
+        Piece next = std::move(pending.back());
+        pending.pop_back();
+        if (const auto* text = std::get_if<std::string>(&next)) {
+            out += *text;
+            continue;
+        }
+        pieces.clear();
+        std::visit(
+            [&](const auto& kind) {
+                using Kind = std::remove_cvref_t<decltype(kind)>;
+                out += Kind::kind_name;
+                out += '(';
+                const auto text = [&]() -> std::string& {
+                    return pieces.empty() ? out : std::get<std::string>(pieces.back());
+                };
+                bool first = true;
+                const auto add = [&](const auto& field) {
+                    if (!first) text() += ", ";
+                    first = false;
+                    if constexpr (is_child<std::remove_cvref_t<decltype(field)>>) {
+                        pieces.emplace_back(field.get());
+                        pieces.emplace_back(std::string());
+                    } else {
+                        append_field(text(), field);
                     }
-                    out += ']';
-                } else if constexpr (std::is_same_v<Field, std::optional<std::int32_t>>) {
-                    out += field ? std::to_string(*field) : "None";
-                } else {
-                    out += std::to_string(field);
-                }
-            };
-            std::apply([&](const auto&... field) { (append_field(field), ...); },
-                       Kind::fields(kind));
-            out += ')';
-        },
-        node.kind());
+                };
+                std::apply([&](const auto&... field) { (add(field), ...); }, Kind::fields(kind));
+                text() += ')';
+            },
+            std::get<const Node*>(next)->kind());
+        for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece)
+            pending.push_back(std::move(*piece));
+    }
 }
 
 // The class of a tree's node type `Derived`, whose kinds are `Kinds` in their fixed order (the
@@ -321,7 +578,7 @@ public:
     NodeBase& operator=(NodeBase&&) noexcept = default;
     NodeBase(const NodeBase&) = delete;
     NodeBase& operator=(const NodeBase&) = delete;
-    ~NodeBase() = default;
+    ~NodeBase() { dismantle_children<Derived>(kind_); }
 
     const Kind& kind() const noexcept { return kind_; }
     Kind& kind() noexcept { return kind_; }

@@ -1,6 +1,8 @@
 #include "restorer.hpp"
 
 #include <string_view>
+#include <type_traits>
+#include <variant>
 #include <unordered_map>
 #include <vector>
 
@@ -9,11 +11,12 @@ namespace torv_meta::optimizer::restorer {
 bool changes_stack_itself(const OptimizedExpr& node) {
     if (node.is<OptimizedExpr::Push>()) return true;
     const auto* reference = node.get_if<OptimizedExpr::Identifier>();
-    return reference != nullptr && (reference->name == "DROP" || reference->name == "POP");
+    return reference != nullptr &&
+           (reference->name == "DROP" || reference->name == "POP" || reference->name == "POP_ALL");
 }
 
 // The restore pass as first written asks of every child, with a fresh cache, whether a push,
-// DROP or POP can be reached from it through references: a reference met again while its own
+// DROP, POP or POP_ALL can be reached from it through references: a reference met again while its own
 // answer is open is cut, but the rule it names is still being expanded and finds whatever that
 // reference would have found, and the first find ends the question. So the answer for every
 // rule can be worked out once, as reachability over the references, instead of walking the
@@ -44,16 +47,37 @@ StackChangingRules stack_changing_rules(const OptimizedRuleMap& rules) {
 }
 
 OptimizedRule restore_on_err(OptimizedRule rule, const StackChangingRules& changing) {
-    const auto modifies = [&changing](const OptimizedExpr& child) {
-        for (const OptimizedExpr* node : child.iter_top_down()) {
-            if (changes_stack_itself(*node)) return true;
-            const auto* reference = node->get_if<OptimizedExpr::Identifier>();
-            if (reference != nullptr && changing.contains(reference->name)) return true;
-        }
-        return false;
+    // Whether each node rebuilt so far, whose parent is not yet, changes the stack outside the
+    // parts already wrapped, in the order of the walk: the last ones belong to the children of
+    // the node at hand. So each node is looked at once, not once for every node above it.
+    std::vector<char> changes;
+    const auto restore = [&](OptimizedExpr expr) {
+        const std::size_t children =
+            expr.is<OptimizedExpr::RestoreOnErr>()
+                ? 0
+                : std::visit([](const auto& kind) { return tree::child_count<std::remove_cvref_t<decltype(kind)>>; },
+                             expr.kind());
+        const std::size_t first = changes.size() - children;
+        std::size_t next = first;
+        expr = wrap_children(std::move(expr), [&](const OptimizedExpr&) { return changes[next++] != 0; });
+        const auto* reference = expr.get_if<OptimizedExpr::Identifier>();
+        bool changing_here =
+            changes_stack_itself(expr) || (reference != nullptr && changing.contains(reference->name));
+        std::size_t child = first;
+        std::visit(
+            [&](const auto& kind) {
+                if (children == 0) return;
+                tree::for_each_child(kind, [&](const OptimizedExpr& each) {
+                    if (!each.is<OptimizedExpr::RestoreOnErr>() && changes[child]) changing_here = true;
+                    ++child;
+                });
+            },
+            expr.kind());
+        changes.resize(first);
+        changes.push_back(changing_here);
+        return expr;
     };
-    rule.expr = std::move(rule.expr).map_bottom_up(
-        [&modifies](OptimizedExpr expr) { return wrap_children(std::move(expr), modifies); });
+    rule.expr = std::move(rule.expr).map_bottom_up(restore);
     return rule;
 }
 

@@ -22,7 +22,8 @@ OptimizedRule restore_on_err(OptimizedRule rule, const StackChangingRules& chang
 // Whether `node` itself pushes, or is a DROP or a POP.
 bool changes_stack_itself(const OptimizedExpr& node);
 
-// Wraps the children of a choice, an optional or a repetition for which `modifies` holds.
+// Wraps the children of a choice, an optional or a repetition for which `modifies` holds;
+// `modifies` is asked about them in order, lhs before rhs.
 template <class Modifies>
 OptimizedExpr wrap_children(OptimizedExpr expr, const Modifies& modifies) {
     const auto wrap_if_modifies = [&modifies](std::unique_ptr<OptimizedExpr>& child) {

@@ -1,8 +1,6 @@
 #include <torv_meta/parser.hpp>
 
-#include <type_traits>
 #include <utility>
-#include <variant>
 
 namespace torv_meta::parser {
 
@@ -11,23 +9,7 @@ ast::Rule convert_rule(ParserRule rule) {
 }
 
 ast::Expr convert_node(ParserNode node) {
-    return std::visit(
-        [](auto& kind) {
-            using Kind = std::remove_cvref_t<decltype(kind)>;
-            if constexpr (std::is_constructible_v<ast::Expr, Kind&&>) {
-                return ast::Expr(std::move(kind));
-            } else {
-                using Target = typename tree::rebind<Kind, ast::Expr>::type;
-                return ast::Expr(tree::convert_fields<Target>(kind, [](auto& field) {
-                    if constexpr (tree::is_child<std::remove_cvref_t<decltype(field)>>) {
-                        return tree::box<ast::Expr>(convert_node(std::move(*field)));
-                    } else {
-                        return field;
-                    }
-                }));
-            }
-        },
-        node.expr);
+    return tree::rebuild<ast::Expr>(node, [](ParserNode&, auto kind) { return ast::Expr(std::move(kind)); });
 }
 
 }  // namespace torv_meta::parser

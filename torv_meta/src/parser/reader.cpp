@@ -23,10 +23,12 @@ namespace {
 template <template <class> class Kind>
 Read combine(Built lhs, Built rhs) {
     const torv::Span span = span_between(lhs.node->span.start(), rhs.node->span);
-    const std::size_t depth = std::max(lhs.depth, rhs.depth);
-    if (depth >= MAX_EXPRESSION_DEPTH) return too_deep(span);
-    Kind<ParserNode> kind{std::move(lhs.node), std::move(rhs.node)};
-    return torv::Ok(Built{tree::box<ParserNode>(ParserNode{std::move(kind), span}), depth + 1});
+    // A side of the same kind is a part of this chain, at this chain's level.
+    const auto below = [](const Built& side) {
+        return std::holds_alternative<Kind<ParserNode>>(side.node->expr) ? side.depth - 1 : side.depth;
+    };
+    return node_at<Kind>(std::max(below(lhs), below(rhs)) + 1, span, std::move(lhs.node),
+                         std::move(rhs.node));
 }
 
 [[gnu::noinline]] Read push_node(const Pair& push, Read pushed) {

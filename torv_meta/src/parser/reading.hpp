@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include <torv/error.hpp>
@@ -21,8 +23,10 @@ using grammar::Rule;
 using Pair = torv::Pair<Rule>;
 using Pairs = torv::Pairs<Rule>;
 
-// A node, boxed as its parent will hold it, with the number of levels of its tree (a leaf is
-// one level).
+// A node, boxed as its parent will hold it, with the number of levels of its tree: a leaf is
+// one level, every other node one more than its deepest child, except that a sequence or a
+// choice whose child is of its own kind continues that child's level, so that a flat chain of
+// any length is two levels.
 struct Built {
     std::unique_ptr<ParserNode> node;
     std::size_t depth;
@@ -52,18 +56,42 @@ inline Read leaf(ParserExpr expr, const torv::Span& span) {
     return torv::Ok(Built{tree::box<ParserNode>(ParserNode{std::move(expr), span}), 1});
 }
 
-inline Read too_deep(const torv::Span& span) {
-    return torv::Err(error_at(span, "expression nested deeper than " +
-                                        std::to_string(MAX_EXPRESSION_DEPTH) + " levels"));
+// What a node of the kind `Kind` is called in the error that refuses it too deep.
+template <template <class> class Kind>
+constexpr std::string_view nested_name() {
+    using K = Kind<ParserNode>;
+    if constexpr (std::is_same_v<K, tree::PositivePredicate<ParserNode>> ||
+                  std::is_same_v<K, tree::NegativePredicate<ParserNode>>) {
+        return "predicate";
+    } else if constexpr (std::is_same_v<K, tree::Optional<ParserNode>>) {
+        return "optional expression";
+    } else if constexpr (std::is_same_v<K, tree::Sequence<ParserNode>>) {
+        return "sequence";
+    } else if constexpr (std::is_same_v<K, tree::Choice<ParserNode>>) {
+        return "choice";
+    } else if constexpr (std::is_same_v<K, tree::Push<ParserNode>>) {
+        return "PUSH";
+    } else {
+        return "repetition";
+    }
+}
+
+// The node of the kind `Kind` over `children`, spanning `span`, at `depth` levels; refused when
+// that is too deep.
+template <template <class> class Kind, class... Fields>
+Read node_at(std::size_t depth, const torv::Span& span, Fields&&... fields) {
+    if (depth > MAX_EXPRESSION_DEPTH) {
+        return torv::Err(error_at(span, std::string(nested_name<Kind>()) + " nested deeper than " +
+                                            std::to_string(MAX_EXPRESSION_DEPTH) + " levels"));
+    }
+    Kind<ParserNode> kind{std::forward<Fields>(fields)...};
+    return torv::Ok(Built{tree::box<ParserNode>(ParserNode{std::move(kind), span}), depth});
 }
 
 // `Kind` over `inner` and the counts, spanning `span`; refused when it would be too deep.
 template <template <class> class Kind, class... Counts>
 Read wrap(Built inner, const torv::Span& span, Counts... counts) {
-    if (inner.depth >= MAX_EXPRESSION_DEPTH) return too_deep(span);
-    Kind<ParserNode> kind{std::move(inner.node), counts...};
-    return torv::Ok(
-        Built{tree::box<ParserNode>(ParserNode{std::move(kind), span}), inner.depth + 1});
+    return node_at<Kind>(inner.depth + 1, span, std::move(inner.node), counts...);
 }
 
 // The primaries that hold no expression of their own: literals, ranges, references, PEEK

@@ -39,8 +39,10 @@ std::array<const ParserNode*, 2> successors(RuleGraph& graph, const ParserNode& 
         [&](const auto& kind) -> std::array<const ParserNode*, 2> {
             using K = std::remove_cvref_t<decltype(kind)>;
             if constexpr (std::is_same_v<K, tree::Sequence<ParserNode>>) {
-                return {lets_through(graph, *kind.lhs, rule) ? kind.rhs.get() : kind.lhs.get(),
-                        nullptr};
+                // The left side is always tried first at runtime, so it is walked too, after the
+                // right side that it may let through.
+                if (lets_through(graph, *kind.lhs, rule)) return {kind.rhs.get(), kind.lhs.get()};
+                return {kind.lhs.get(), nullptr};
             } else if constexpr (std::is_same_v<K, tree::Choice<ParserNode>>) {
                 return {kind.lhs.get(), kind.rhs.get()};
             } else if constexpr (std::is_same_v<K, tree::PositivePredicate<ParserNode>> ||
@@ -48,6 +50,10 @@ std::array<const ParserNode*, 2> successors(RuleGraph& graph, const ParserNode& 
                                  std::is_same_v<K, tree::Optional<ParserNode>> ||
                                  std::is_same_v<K, tree::Repeat<ParserNode>> ||
                                  std::is_same_v<K, tree::RepeatOnce<ParserNode>> ||
+                                 std::is_same_v<K, tree::RepeatExact<ParserNode>> ||
+                                 std::is_same_v<K, tree::RepeatMin<ParserNode>> ||
+                                 std::is_same_v<K, tree::RepeatMax<ParserNode>> ||
+                                 std::is_same_v<K, tree::RepeatMinMax<ParserNode>> ||
                                  std::is_same_v<K, tree::Push<ParserNode>>) {
                 return {kind.inner.get(), nullptr};
             } else {
@@ -150,9 +156,10 @@ std::string chain_text(const std::vector<std::string_view>& trace, std::string_v
 class Walker {
 public:
     // Rules of a group other than the starting rule's never lead back to it.
-    Walker(RuleGraph& graph, const LeftReferences& references, std::vector<Id> groups)
+    Walker(RuleGraph& graph, const LeftReferences& references, std::vector<Id> groups,
+           ErrorMaker& error)
         : graph_(graph), references_(references), groups_(std::move(groups)),
-          on_trace_(graph.size(), 0), finished_(graph.size(), 0) {}
+          on_trace_(graph.size(), 0), finished_(graph.size(), 0), error_(error) {}
 
     // The walk through `first`, the references of a node in the body of the last rule of
     // `trace`, for the first rule of it.
@@ -186,7 +193,7 @@ public:
             const std::string_view name = as_identifier(*reference.node)->name;
             if (start_rule ? reference.target == *start_rule : name == start) {
                 // The reference by its name: its span also covers parentheses around it.
-                return custom_error("rule " + std::string(name) +
+                return error_("rule " + std::string(name) +
                                         " is left-recursive (" + chain_text(trace, name) +
                                         "); torv::pratt_parser might be useful in this case",
                                     reference.node->span);
@@ -195,7 +202,7 @@ public:
             if (rule == NO_RULE || on_trace_[rule] == walk_ || finished_[rule] == walk_) continue;
             if (start_rule && groups_[rule] != groups_[*start_rule]) continue;
             if (frames.size() > MAX_LEFT_RECURSION_DEPTH) {
-                return custom_error("rule " + std::string(start) +
+                return error_("rule " + std::string(start) +
                                         ": left-recursion check exceeds " +
                                         std::to_string(MAX_LEFT_RECURSION_DEPTH) +
                                         " nested rule references",
@@ -215,16 +222,17 @@ private:
     std::vector<std::uint32_t> on_trace_;
     std::vector<std::uint32_t> finished_;
     std::uint32_t walk_ = 0;
+    ErrorMaker& error_;
 };
 
 }  // namespace
 
-std::vector<Error> left_recursion(RuleGraph& graph) {
+std::vector<Error> left_recursion(RuleGraph& graph, ErrorMaker& error) {
     // A walk starts in the body of its rule, so every rule that it expands can be reached from
     // that rule; the ones that also lead back to it are those of its component.
     const LeftReferences references(graph);
     const Components components(edges_of(references));
-    Walker walker(graph, references, components.of);
+    Walker walker(graph, references, components.of, error);
     std::vector<Error> errors;
     for (Id rule = 0; rule < graph.size(); ++rule) {
         if (!components.cyclic[components.of[rule]]) continue;
@@ -236,7 +244,8 @@ std::vector<Error> left_recursion(RuleGraph& graph) {
 
 std::vector<Error> left_recursion(RuleMap rules) {
     RuleGraph graph(rules);
-    return left_recursion(graph);
+    ErrorMaker error;
+    return left_recursion(graph, error);
 }
 
 std::optional<Error> check_expr(const ParserNode& node, const RuleMap& rules,
@@ -248,7 +257,8 @@ std::optional<Error> check_expr(const ParserNode& node, const RuleMap& rules,
     const std::optional<Id> start = graph.find(trace.front());
     std::vector<Id> groups(graph.size(), 0);
     if (start) groups = leading_to(references, *start);
-    Walker walker(graph, references, std::move(groups));
+    ErrorMaker error;
+    Walker walker(graph, references, std::move(groups), error);
     const Id rule = graph.find(trace.back()).value_or(NO_RULE);
     return walker.walk(left_references(graph, node, rule),
                        std::vector<std::string_view>(trace.begin(), trace.end()));

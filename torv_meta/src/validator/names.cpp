@@ -30,6 +30,42 @@ const std::unordered_set<std::string_view>& BUILTINS() {
     return builtins;
 }
 
+namespace {
+
+std::vector<Error> keyword_errors(const std::vector<torv::Span>& definitions, ErrorMaker& error) {
+    std::vector<Error> errors;
+    for (const torv::Span& span : definitions) {
+        if (TORV_KEYWORDS().contains(span.as_str()))
+            errors.push_back(error(std::string(span.as_str()) + " is a torv keyword", span));
+    }
+    return errors;
+}
+
+std::vector<Error> duplicate_errors(const std::vector<torv::Span>& definitions, ErrorMaker& error) {
+    std::vector<Error> errors;
+    std::unordered_set<std::string_view> seen;
+    for (const torv::Span& span : definitions) {
+        if (!seen.insert(span.as_str()).second)
+            errors.push_back(error("rule " + std::string(span.as_str()) + " already defined", span));
+    }
+    return errors;
+}
+
+std::vector<Error> undefined_errors(const std::vector<torv::Span>& definitions,
+                                    const std::vector<torv::Span>& called, ErrorMaker& error) {
+    std::unordered_set<std::string_view> defined;
+    for (const torv::Span& span : definitions) defined.insert(span.as_str());
+    std::vector<Error> errors;
+    for (const torv::Span& span : called) {
+        const std::string_view name = span.as_str();
+        if (!defined.contains(name) && !BUILTINS().contains(name))
+            errors.push_back(error("rule " + std::string(name) + " is undefined", span));
+    }
+    return errors;
+}
+
+}  // namespace
+
 torv::Result<std::vector<std::string_view>, std::vector<Error>> validate_pairs(
     torv::Pairs<Rule> pairs) {
     std::vector<torv::Span> definitions;
@@ -44,9 +80,10 @@ torv::Result<std::vector<std::string_view>, std::vector<Error>> validate_pairs(
             if (each.as_rule() == Rule::identifier) called.push_back(each.as_span());
     }
 
-    std::vector<Error> errors = validate_torv_keywords(definitions);
-    append(errors, validate_already_defined(definitions));
-    append(errors, validate_undefined(definitions, called));
+    ErrorMaker error;
+    std::vector<Error> errors = keyword_errors(definitions, error);
+    append(errors, duplicate_errors(definitions, error));
+    append(errors, undefined_errors(definitions, called, error));
     if (!errors.empty()) return torv::Err(std::move(errors));
 
     std::unordered_set<std::string_view> defined;
@@ -60,36 +97,19 @@ torv::Result<std::vector<std::string_view>, std::vector<Error>> validate_pairs(
 }
 
 std::vector<Error> validate_torv_keywords(const std::vector<torv::Span>& definitions) {
-    std::vector<Error> errors;
-    for (const torv::Span& span : definitions) {
-        if (TORV_KEYWORDS().contains(span.as_str()))
-            errors.push_back(custom_error(std::string(span.as_str()) + " is a torv keyword", span));
-    }
-    return errors;
+    ErrorMaker error;
+    return keyword_errors(definitions, error);
 }
 
 std::vector<Error> validate_already_defined(const std::vector<torv::Span>& definitions) {
-    std::vector<Error> errors;
-    std::unordered_set<std::string_view> seen;
-    for (const torv::Span& span : definitions) {
-        if (!seen.insert(span.as_str()).second)
-            errors.push_back(
-                custom_error("rule " + std::string(span.as_str()) + " already defined", span));
-    }
-    return errors;
+    ErrorMaker error;
+    return duplicate_errors(definitions, error);
 }
 
 std::vector<Error> validate_undefined(const std::vector<torv::Span>& definitions,
                                       const std::vector<torv::Span>& called) {
-    std::unordered_set<std::string_view> defined;
-    for (const torv::Span& span : definitions) defined.insert(span.as_str());
-    std::vector<Error> errors;
-    for (const torv::Span& span : called) {
-        const std::string_view name = span.as_str();
-        if (!defined.contains(name) && !BUILTINS().contains(name))
-            errors.push_back(custom_error("rule " + std::string(name) + " is undefined", span));
-    }
-    return errors;
+    ErrorMaker error;
+    return undefined_errors(definitions, called, error);
 }
 
 }  // namespace torv_meta::validator

@@ -36,6 +36,16 @@ struct Form {
 template <class K, template <class> class Of>
 inline constexpr bool is_kind = std::is_same_v<K, Of<ParserNode>>;
 
+// The built-in rules that may succeed without consuming input and leave the stack as long as it
+// was, or empty: the positions, and the stack rules that match entries which may be empty or
+// none at all. A repetition of one of them never ends. POP and DROP fail once the stack is
+// empty, so repeating them ends.
+bool may_match_nothing(const Identifier& reference) {
+    return reference.name == "SOI" || reference.name == "EOI" || reference.name == "PEEK" ||
+           reference.name == "PEEK_ALL" || reference.name == "POP_ALL";
+}
+bool may_match_nothing(const tree::PeekSlice&) { return true; }
+
 Form form_of(Test test, const ParserExpr& expr) {
     const bool progressing = test == Test::NonProgressing;
     return std::visit(
@@ -44,12 +54,12 @@ Form form_of(Test test, const ParserExpr& expr) {
             if constexpr (std::is_same_v<K, tree::Literal> ||
                           std::is_same_v<K, tree::InsensitiveLiteral>) {
                 return Form::constant(kind.text.empty());
-            } else if constexpr (std::is_same_v<K, tree::Range> ||
-                                 std::is_same_v<K, tree::PeekSlice>) {
+            } else if constexpr (std::is_same_v<K, tree::Range>) {
                 return Form::constant(false);
+            } else if constexpr (std::is_same_v<K, tree::PeekSlice>) {
+                return Form::constant(progressing && may_match_nothing(kind));
             } else if constexpr (std::is_same_v<K, Identifier>) {
-                if (progressing && (kind.name == "SOI" || kind.name == "EOI"))
-                    return Form::constant(true);
+                if (progressing && may_match_nothing(kind)) return Form::constant(true);
                 return Form::reference(kind.name);
             } else if constexpr (is_kind<K, tree::PositivePredicate>) {
                 return progressing ? Form::constant(true) : Form::inner(*kind.inner);
@@ -76,6 +86,64 @@ Form form_of(Test test, const ParserExpr& expr) {
 
 constexpr std::uint32_t ANY = 1;
 constexpr std::uint32_t ALL = 2;
+
+// Folds the forms of `test` below `expr` into one value, the children of a form before it, with
+// a stack of its own. `leaf` gives the value of a constant or a reference, `join` that of a
+// sequence or a choice from its two sides'; a form around one child has that child's value.
+// `known`, when given, holds the values of expressions folded before, which are not folded
+// again, and receives the new ones.
+template <class Value, class Leaf, class Join>
+Value fold(Test test, const ParserExpr& expr, std::unordered_map<const ParserExpr*, Value>* known,
+           Leaf&& leaf, Join&& join) {
+    struct Step {
+        const ParserExpr* expr;
+        Form form;
+        std::uint8_t entered;  // children entered so far; each leaves its value in `values`
+    };
+    std::vector<Step> steps;
+    std::vector<Value> values;
+    const auto finish = [&](const ParserExpr* each, Value value) {
+        if (known) known->emplace(each, value);
+        values.push_back(std::move(value));
+    };
+    const auto enter = [&](const ParserExpr& each) {
+        if (known) {
+            if (const auto found = known->find(&each); found != known->end()) {
+                values.push_back(found->second);
+                return;
+            }
+        }
+        const Form form = form_of(test, each);
+        if (form.kind == Form::Kind::Constant || form.kind == Form::Kind::Reference) {
+            finish(&each, leaf(form));
+        } else {
+            steps.push_back({&each, form, 0});
+        }
+    };
+    enter(expr);
+    while (!steps.empty()) {
+        Step& step = steps.back();
+        const ParserNode* const children[] = {step.form.first, step.form.second};
+        if (step.entered < 2 && children[step.entered] != nullptr) {
+            enter(children[step.entered++]->expr);  // may invalidate `step`
+            continue;
+        }
+        const Step done = step;
+        steps.pop_back();
+        if (done.form.kind == Form::Kind::Inner) {
+            Value inner = std::move(values.back());
+            values.pop_back();
+            finish(done.expr, std::move(inner));
+            continue;
+        }
+        Value second = std::move(values.back());
+        values.pop_back();
+        Value first = std::move(values.back());
+        values.pop_back();
+        finish(done.expr, join(done.form, std::move(first), std::move(second)));
+    }
+    return std::move(values.back());
+}
 
 }  // namespace
 
@@ -166,7 +234,7 @@ RuleGraph::RuleGraph(const RuleMap& rules) {
         add_gate(network, ANY);  // always holds: the propagation starts from it
         for (Id rule = 0; rule < size(); ++rule)
             network.users[build(network, test, body(rule))].push_back(rule);
-        network.unrestricted = fixed_point(network, {});
+        network.unrestricted.rules = fixed_point(network, {});
     }
 }
 
@@ -185,25 +253,18 @@ std::uint32_t RuleGraph::add_gate(Network& network, std::uint32_t inputs_needed)
 std::uint32_t RuleGraph::build(Network& network, Test test, const ParserNode& node) {
     const std::uint32_t never = static_cast<std::uint32_t>(size());
     const std::uint32_t always = never + 1;
-    const Form form = form_of(test, node.expr);
-    switch (form.kind) {
-        case Form::Kind::Constant:
-            return form.value ? always : never;
-        case Form::Kind::Reference:
+    return fold<std::uint32_t>(
+        test, node.expr, nullptr,
+        [&](const Form& form) -> std::uint32_t {
+            if (form.kind == Form::Kind::Constant) return form.value ? always : never;
             return find(form.name).value_or(never);
-        case Form::Kind::Inner:
-            return build(network, test, *form.first);
-        case Form::Kind::All:
-        case Form::Kind::Any: {
-            const std::uint32_t lhs = build(network, test, *form.first);
-            const std::uint32_t rhs = build(network, test, *form.second);
+        },
+        [&](const Form& form, std::uint32_t lhs, std::uint32_t rhs) {
             const std::uint32_t gate = add_gate(network, form.kind == Form::Kind::All ? ALL : ANY);
             network.users[lhs].push_back(gate);
             network.users[rhs].push_back(gate);
             return gate;
-        }
-    }
-    torv::unreachable();
+        });
 }
 
 std::vector<char> RuleGraph::fixed_point(const Network& network,
@@ -232,48 +293,33 @@ std::vector<char> RuleGraph::fixed_point(const Network& network,
     return holds;
 }
 
-bool RuleGraph::evaluate(Test test, const ParserExpr& expr, const std::vector<char>& rules) const {
-    const Form form = form_of(test, expr);
-    switch (form.kind) {
-        case Form::Kind::Constant:
-            return form.value;
-        case Form::Kind::Reference: {
+bool RuleGraph::evaluate(Test test, const ParserExpr& expr, Answers& answers) const {
+    return fold<char>(
+        test, expr, &answers.expressions,
+        [&](const Form& form) -> char {
+            if (form.kind == Form::Kind::Constant) return form.value;
             const std::optional<Id> rule = find(form.name);
-            return rule && rules[*rule];
-        }
-        case Form::Kind::Inner:
-            return evaluate(test, form.first->expr, rules);
-        case Form::Kind::All:
-            return evaluate(test, form.first->expr, rules) &&
-                   evaluate(test, form.second->expr, rules);
-        case Form::Kind::Any:
-            return evaluate(test, form.first->expr, rules) ||
-                   evaluate(test, form.second->expr, rules);
-    }
-    torv::unreachable();
+            return rule && answers.rules[*rule];
+        },
+        [](const Form& form, char lhs, char rhs) -> char {
+            return form.kind == Form::Kind::All ? lhs && rhs : lhs || rhs;
+        });
 }
 
-std::optional<Id> RuleGraph::highest_component(Test test, const ParserExpr& expr) const {
-    const Form form = form_of(test, expr);
-    switch (form.kind) {
-        case Form::Kind::Constant:
-            return std::nullopt;
-        case Form::Kind::Reference: {
+std::optional<Id> RuleGraph::highest_component(Network& network, Test test,
+                                               const ParserExpr& expr) const {
+    return fold<std::optional<Id>>(
+        test, expr, &network.reach,
+        [&](const Form& form) -> std::optional<Id> {
+            if (form.kind == Form::Kind::Constant) return std::nullopt;
             const std::optional<Id> rule = find(form.name);
             if (!rule) return std::nullopt;
             return components_[*rule];
-        }
-        case Form::Kind::Inner:
-            return highest_component(test, form.first->expr);
-        case Form::Kind::All:
-        case Form::Kind::Any: {
-            const std::optional<Id> lhs = highest_component(test, form.first->expr);
-            const std::optional<Id> rhs = highest_component(test, form.second->expr);
+        },
+        [](const Form&, std::optional<Id> lhs, std::optional<Id> rhs) {
             if (!lhs || !rhs) return lhs ? lhs : rhs;
-            return std::max(*lhs, *rhs);
-        }
-    }
-    torv::unreachable();
+            return std::optional<Id>(std::max(*lhs, *rhs));
+        });
 }
 
 bool RuleGraph::holds(Test test, const ParserExpr& expr, std::span<const Id> excluded) {
@@ -281,19 +327,20 @@ bool RuleGraph::holds(Test test, const ParserExpr& expr, std::span<const Id> exc
     // Holding rules false can only turn answers false, and holding false a rule that is false
     // anyway, or one that no reference of `expr` reaches (its component is numbered higher),
     // changes no answer; only what is left needs a fixed point of its own.
-    const bool unrestricted = evaluate(test, expr, network.unrestricted);
-    if (!unrestricted) return false;
-    const std::optional<Id> reach = highest_component(test, expr);
+    if (!evaluate(test, expr, network.unrestricted)) return false;
+    if (excluded.empty()) return true;
+    const std::optional<Id> reach = highest_component(network, test, expr);
     std::vector<Id> key;
     for (const Id rule : excluded)
-        if (network.unrestricted[rule] && reach && components_[rule] <= *reach) key.push_back(rule);
+        if (network.unrestricted.rules[rule] && reach && components_[rule] <= *reach)
+            key.push_back(rule);
     if (key.empty()) return true;
     std::sort(key.begin(), key.end());
     key.erase(std::unique(key.begin(), key.end()), key.end());
     auto found = network.restricted.find(key);
     if (found == network.restricted.end()) {
         std::vector<char> answers = fixed_point(network, key);
-        found = network.restricted.emplace(std::move(key), std::move(answers)).first;
+        found = network.restricted.emplace(std::move(key), Answers{std::move(answers), {}}).first;
     }
     return evaluate(test, expr, found->second);
 }

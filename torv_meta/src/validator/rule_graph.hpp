@@ -61,21 +61,29 @@ private:
     struct Gate {
         std::uint32_t inputs_needed;  // 1 for "any", 2 for "all"
     };
+    // The answers of one test for every rule with some rules held false, and the answers found
+    // so far for the expressions asked about under them, each expression worked out once.
+    struct Answers {
+        std::vector<char> rules;
+        std::unordered_map<const ParserExpr*, char> expressions;
+    };
     // Gates 0 to size()-1 stand for the rules; then one that never holds and one that always
     // does; then one per sequence and choice.
     struct Network {
         std::vector<Gate> gates;
         std::vector<std::vector<std::uint32_t>> users;
-        std::vector<char> unrestricted;  // the answer for each rule with nothing excluded
-        std::map<std::vector<Id>, std::vector<char>> restricted;
+        Answers unrestricted;  // nothing excluded
+        std::map<std::vector<Id>, Answers> restricted;
+        // The highest component of the rules that each expression asked about refers to.
+        std::unordered_map<const ParserExpr*, std::optional<Id>> reach;
     };
 
     std::uint32_t add_gate(Network& network, std::uint32_t inputs_needed);
     std::uint32_t build(Network& network, Test test, const ParserNode& node);
     std::vector<char> fixed_point(const Network& network, const std::vector<Id>& excluded) const;
-    bool evaluate(Test test, const ParserExpr& expr, const std::vector<char>& rules) const;
+    bool evaluate(Test test, const ParserExpr& expr, Answers& answers) const;
     // The highest component of the rules that `expr` refers to, when it refers to any.
-    std::optional<Id> highest_component(Test test, const ParserExpr& expr) const;
+    std::optional<Id> highest_component(Network& network, Test test, const ParserExpr& expr) const;
 
     std::vector<std::string_view> names_;
     std::vector<const ParserNode*> bodies_;
@@ -84,6 +92,7 @@ private:
     Network networks_[2];
 };
 
-std::vector<Error> left_recursion(RuleGraph& graph);
+class ErrorMaker;
+std::vector<Error> left_recursion(RuleGraph& graph, ErrorMaker& error);
 
 }  // namespace torv_meta::validator

@@ -23,18 +23,19 @@ const ParserNode* repeated_child(const ParserExpr& expr) {
     return nullptr;
 }
 
-std::vector<Error> repetition_errors(const std::vector<ParserRule>& rules, RuleGraph& graph) {
+std::vector<Error> repetition_errors(const std::vector<ParserRule>& rules, RuleGraph& graph,
+                                     ErrorMaker& error) {
     std::vector<Error> errors;
     for (const ParserRule& rule : rules) {
         append(errors, rule.node.filter_map_top_down([&](const ParserNode& node) -> std::optional<Error> {
             const ParserNode* inner = repeated_child(node.expr);
             if (!inner) return std::nullopt;
             if (graph.holds(Test::NonFailing, inner->expr))
-                return custom_error(
+                return error(
                     "expression inside repetition cannot fail and will repeat infinitely",
                     node.span);
             if (graph.holds(Test::NonProgressing, inner->expr))
-                return custom_error(
+                return error(
                     "expression inside repetition is non-progressing and will repeat infinitely",
                     node.span);
             return std::nullopt;
@@ -43,7 +44,8 @@ std::vector<Error> repetition_errors(const std::vector<ParserRule>& rules, RuleG
     return errors;
 }
 
-std::vector<Error> choice_errors(const std::vector<ParserRule>& rules, RuleGraph& graph) {
+std::vector<Error> choice_errors(const std::vector<ParserRule>& rules, RuleGraph& graph,
+                                 ErrorMaker& error) {
     std::vector<Error> errors;
     for (const ParserRule& rule : rules) {
         append(errors, rule.node.filter_map_top_down([&](const ParserNode& node) -> std::optional<Error> {
@@ -52,7 +54,7 @@ std::vector<Error> choice_errors(const std::vector<ParserRule>& rules, RuleGraph
             const auto* nested = std::get_if<tree::Choice<ParserNode>>(&choice->lhs->expr);
             const ParserNode& tested = nested ? *nested->rhs : *choice->lhs;
             if (!graph.holds(Test::NonFailing, tested.expr)) return std::nullopt;
-            return custom_error("expression cannot fail; following choices cannot be reached",
+            return error("expression cannot fail; following choices cannot be reached",
                                 tested.span);
         }));
     }
@@ -60,15 +62,15 @@ std::vector<Error> choice_errors(const std::vector<ParserRule>& rules, RuleGraph
 }
 
 std::vector<Error> whitespace_comment_errors(const std::vector<ParserRule>& rules,
-                                             RuleGraph& graph) {
+                                             RuleGraph& graph, ErrorMaker& error) {
     std::vector<Error> errors;
     for (const ParserRule& rule : rules) {
         if (rule.name != "WHITESPACE" && rule.name != "COMMENT") continue;
         if (graph.holds(Test::NonFailing, rule.node.expr)) {
             errors.push_back(
-                custom_error(rule.name + " cannot fail and will repeat infinitely", rule.node.span));
+                error(rule.name + " cannot fail and will repeat infinitely", rule.node.span));
         } else if (graph.holds(Test::NonProgressing, rule.node.expr)) {
-            errors.push_back(custom_error(
+            errors.push_back(error(
                 rule.name + " is non-progressing and will repeat infinitely", rule.node.span));
         }
     }
@@ -104,29 +106,33 @@ bool is_non_progressing(const ParserExpr& expr, const RuleMap& rules,
 std::vector<Error> validate_repetition(const std::vector<ParserRule>& rules) {
     const RuleMap map = to_hash_map(rules);
     RuleGraph graph(map);
-    return repetition_errors(rules, graph);
+    ErrorMaker error;
+    return repetition_errors(rules, graph, error);
 }
 
 std::vector<Error> validate_choices(const std::vector<ParserRule>& rules) {
     const RuleMap map = to_hash_map(rules);
     RuleGraph graph(map);
-    return choice_errors(rules, graph);
+    ErrorMaker error;
+    return choice_errors(rules, graph, error);
 }
 
 std::vector<Error> validate_whitespace_comment(const std::vector<ParserRule>& rules) {
     const RuleMap map = to_hash_map(rules);
     RuleGraph graph(map);
-    return whitespace_comment_errors(rules, graph);
+    ErrorMaker error;
+    return whitespace_comment_errors(rules, graph, error);
 }
 
 std::vector<Error> validate_ast(const std::vector<ParserRule>& rules) {
     // One map and one graph serve all four checks, so that fixed points are found once.
     const RuleMap map = to_hash_map(rules);
     RuleGraph graph(map);
-    std::vector<Error> errors = repetition_errors(rules, graph);
-    append(errors, choice_errors(rules, graph));
-    append(errors, whitespace_comment_errors(rules, graph));
-    append(errors, left_recursion(graph));
+    ErrorMaker error;
+    std::vector<Error> errors = repetition_errors(rules, graph, error);
+    append(errors, choice_errors(rules, graph, error));
+    append(errors, whitespace_comment_errors(rules, graph, error));
+    append(errors, left_recursion(graph, error));
     std::stable_sort(errors.begin(), errors.end(), [](const Error& a, const Error& b) {
         const torv::offset_location::Span left = span_of(a);
         const torv::offset_location::Span right = span_of(b);

@@ -33,8 +33,22 @@ struct ParserNode {
     ParserExpr expr;
     torv::Span span;
 
+    ParserNode(ParserExpr node_expr, const torv::Span& node_span)
+        : expr(std::move(node_expr)), span(node_span) {}
+    ParserNode(ParserNode&&) noexcept = default;
+    ParserNode& operator=(ParserNode&&) noexcept = default;
+    ~ParserNode() { tree::dismantle_children<ParserNode>(expr); }
+
+    // The expression, under the name that the generic tree walks use.
+    const ParserExpr& kind() const noexcept { return expr; }
+    ParserExpr& kind() noexcept { return expr; }
+
     // A deep copy of the whole subtree.
-    ParserNode clone() const { return ParserNode{parser::clone(expr), span}; }
+    ParserNode clone() const {
+        return tree::rebuild<ParserNode>(*this, [](const ParserNode& node, auto kind) {
+            return ParserNode(std::move(kind), node.span);
+        });
+    }
 
     // Calls `f` (from `const ParserNode&` to an optional value) on every node in pre-order, the
     // whole `lhs` subtree before the `rhs` one, and returns the values it gave, in that order.
@@ -42,25 +56,27 @@ struct ParserNode {
     auto filter_map_top_down(F&& f) const {
         using Found = std::invoke_result_t<F&, const ParserNode&>;
         std::vector<typename Found::value_type> found;
-        filter_internal(*this, f, found);
+        tree::for_each_top_down(*this, [&](const ParserNode& node) {
+            if (auto item = f(node)) found.push_back(std::move(*item));
+        });
         return found;
-    }
-
-private:
-    template <class F, class Found>
-    static void filter_internal(const ParserNode& node, F& f, std::vector<Found>& found) {
-        if (auto item = f(node)) found.push_back(std::move(*item));
-        std::visit(
-            [&](const auto& kind) {
-                tree::for_each_child(
-                    kind, [&](const ParserNode& child) { filter_internal(child, f, found); });
-            },
-            node.expr);
     }
 };
 
 inline ParserExpr clone(const ParserExpr& expr) {
-    return std::visit([](const auto& kind) { return ParserExpr(tree::clone_kind(kind)); }, expr);
+    return std::visit(
+        [](const auto& kind) {
+            using Kind = std::remove_cvref_t<decltype(kind)>;
+            return ParserExpr(tree::convert_fields<Kind>(kind, [](const auto& field) {
+                using Field = std::remove_cvref_t<decltype(field)>;
+                if constexpr (tree::is_child<Field>) {
+                    return tree::box<ParserNode>(field->clone());
+                } else {
+                    return field;
+                }
+            }));
+        },
+        expr);
 }
 
 // One grammar rule as written: its name with the span of the name, its modifier, its body.
