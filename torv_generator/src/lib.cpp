@@ -11,8 +11,12 @@
 #include <unistd.h>
 
 #include <rust_syntax/debug_str.hpp>
+#include <rust_syntax/derive_input.hpp>
 #include <torv/panic.hpp>
 #include <torv/utf8.hpp>
+#include <torv_generator/docs.hpp>
+#include <torv_generator/generator.hpp>
+#include <torv_meta/front_end.hpp>
 
 namespace torv_generator {
 
@@ -116,6 +120,19 @@ GrammarText assemble_grammar(std::vector<parse_derive::GrammarSource> sources) {
         grammar.paths.emplace_back(std::move(path));
     }
     return grammar;
+}
+
+rust_syntax::TokenStream derive_parser(rust_syntax::TokenStreamView input, bool include_grammar) {
+    auto item = rust_syntax::read_derive_input(input);
+    if (item.is_err()) throw torv::Panic("called `Result::unwrap()` on an `Err` value: " + item.error().debug());
+    auto [derive, sources] = parse_derive::parse_derive(std::move(item).value());
+    GrammarText grammar = assemble_grammar(std::move(sources));
+    auto checked = torv_meta::front_end(grammar.text);
+    if (checked.is_err()) throw torv::Panic(checked.error().message());
+    torv_meta::CheckedGrammar rules = std::move(checked).value();
+    const docs::DocComment doc = docs::consume(rules.pairs);
+    return generator::generate(std::move(derive), std::move(grammar.paths), std::move(rules.rules),
+                               rules.used_builtins, doc, include_grammar);
 }
 
 }  // namespace torv_generator

@@ -2,15 +2,13 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include <torv_generator/lib.hpp>
 
 #include "expect_panic.hpp"
+#include "manifest_dir.hpp"
 
 namespace torv_generator {
 namespace {
@@ -18,27 +16,10 @@ namespace {
 namespace fs = std::filesystem;
 using parse_derive::GrammarSource;
 
-// A fresh folder standing for a crate's manifest folder, named by CARGO_MANIFEST_DIR.
-class GrammarText : public ::testing::Test {
+class GrammarText : public ManifestDir {
 protected:
-    void SetUp() override {
-        std::string name = (fs::temp_directory_path() / "torv-grammar-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(name.data()), nullptr);
-        root_ = name;
-        fs::create_directory(root_ / "src");
-        ::setenv("CARGO_MANIFEST_DIR", root_.c_str(), 1);
-    }
-    void TearDown() override {
-        fs::current_path(fs::temp_directory_path());
-        fs::remove_all(root_);
-    }
-
-    void write(const fs::path& path, const std::string& text) const { std::ofstream(root_ / path, std::ios::binary) << text; }
-
     static GrammarSource file(const std::string& path) { return {GrammarSource::Kind::File, path}; }
     static GrammarSource inline_grammar(const std::string& text) { return {GrammarSource::Kind::Inline, text}; }
-
-    fs::path root_;
 };
 
 TEST_F(GrammarText, FilesAndInlineTextsJoinedInOrder) {

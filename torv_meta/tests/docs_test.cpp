@@ -1,7 +1,8 @@
 // The grammars of the user documentation, run through the front end. In docs/*.md, a block
 // tagged `torv` holds a grammar that the front end accepts, and a block tagged `torv,refused` one
 // that it refuses, followed by a `text` block that holds the whole failure message. Blocks with
-// other tags (`rust`, `text,runtime`, `text,derive`, ...) are not run here.
+// other tags (`rust`, `text,runtime`, ...) are not run here; torv_derive's docs test runs the
+// `rust,derive` items and their `text,derive` messages.
 #include <torv_meta/front_end.hpp>
 
 #include <gtest/gtest.h>

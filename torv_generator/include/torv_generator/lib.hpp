@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <rust_syntax/token.hpp>
 #include <torv/result.hpp>
 #include <torv_generator/parse_derive.hpp>
 
@@ -37,5 +38,15 @@ struct GrammarText {
 // ends in `..` or at a root, and with "error opening ", the file name in Rust's debug form,
 // ": " and the I/O error for a file that cannot be read.
 GrammarText assemble_grammar(std::vector<parse_derive::GrammarSource> sources);
+
+// The derive: from the tokens of the annotated item to the generated parser (with the
+// grammar-file constant when `include_grammar` is set). In this order: the item is read as a
+// derive input, its grammar attributes are examined, every grammar source is read, and the
+// grammar text goes through the front end and the generator; the first of them that fails ends
+// the derive with a torv::Panic carrying its message. An item that is not a derive input fails
+// with "called `Result::unwrap()` on an `Err` value: " and the reader's error in Rust's debug
+// form; a faulty grammar with the front end's message, its positions counted in the joined
+// grammar text.
+rust_syntax::TokenStream derive_parser(rust_syntax::TokenStreamView input, bool include_grammar);
 
 }  // namespace torv_generator
