@@ -29,5 +29,7 @@ cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_
 cmake --build build/sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests build/sanitize
 
+# The derive macro links the archive that the g++ build has just made.
+export TORV_DERIVE_LIB_DIR="$PWD/build/gcc/torv_derive"
 (cd rust && cargo test --offline --workspace --quiet &&
   cargo clippy --offline --workspace --all-targets --quiet -- -D warnings)
