@@ -432,14 +432,12 @@ impl<'i, R: RuleType> ParserState<'i, R> {
     /// Moves past `text` when the input continues with exactly its bytes.
     #[inline]
     pub fn match_string(mut self: Box<Self>, text: &str) -> ParseResult<Box<Self>> {
-        if self.parse_attempts.enabled() {
-            return self.match_recorded(|| ParsingToken::Literal(text.to_owned()), |position| position.match_string(text));
-        }
-        if self.position.match_string(text) {
-            Ok(self)
+        let matched = if self.parse_attempts.enabled() {
+            self.match_recorded(|| ParsingToken::Literal(text.to_owned()), |position| position.match_string(text))
         } else {
-            Err(self)
-        }
+            self.position.match_string(text)
+        };
+        self.outcome(matched)
     }
 
     /// Moves past the characters that match those of `text` without regard to letter case.
@@ -449,46 +447,40 @@ impl<'i, R: RuleType> ParserState<'i, R> {
     /// since one character never matches two.
     #[inline]
     pub fn match_insensitive(mut self: Box<Self>, text: &str) -> ParseResult<Box<Self>> {
-        if self.parse_attempts.enabled() {
-            return self.match_recorded(
+        let matched = if self.parse_attempts.enabled() {
+            self.match_recorded(
                 || ParsingToken::InsensitiveLiteral(text.to_owned()),
                 |position| position.match_insensitive(text),
-            );
-        }
-        if self.position.match_insensitive(text) {
-            Ok(self)
+            )
         } else {
-            Err(self)
-        }
+            self.position.match_insensitive(text)
+        };
+        self.outcome(matched)
     }
 
     /// Moves past one character in `range`, both of its ends included (`'a'..'z'` matches
     /// `z`).
     #[inline]
     pub fn match_range(mut self: Box<Self>, range: Range<char>) -> ParseResult<Box<Self>> {
-        if self.parse_attempts.enabled() {
-            let (start, end) = (range.start, range.end);
-            return self.match_recorded(|| ParsingToken::Range { start, end }, |position| position.match_range(start, end));
-        }
-        if self.position.match_range(range.start, range.end) {
-            Ok(self)
+        let (start, end) = (range.start, range.end);
+        let matched = if self.parse_attempts.enabled() {
+            self.match_recorded(|| ParsingToken::Range { start, end }, |position| position.match_range(start, end))
         } else {
-            Err(self)
-        }
+            self.position.match_range(start, end)
+        };
+        self.outcome(matched)
     }
 
     /// Moves past the next character when `predicate` holds for it, as for the predicates of
     /// [`unicode`](crate::unicode).
     #[inline]
     pub fn match_char_by<F: FnOnce(char) -> bool>(mut self: Box<Self>, predicate: F) -> ParseResult<Box<Self>> {
-        if self.parse_attempts.enabled() {
-            return self.match_recorded(|| ParsingToken::BuiltinRule, |position| position.match_char_by(predicate));
-        }
-        if self.position.match_char_by(predicate) {
-            Ok(self)
+        let matched = if self.parse_attempts.enabled() {
+            self.match_recorded(|| ParsingToken::BuiltinRule, |position| position.match_char_by(predicate))
         } else {
-            Err(self)
-        }
+            self.position.match_char_by(predicate)
+        };
+        self.outcome(matched)
     }
 
     /// Moves forward by `count` characters; fails, without moving, when fewer follow.
@@ -649,6 +641,18 @@ impl<'i, R: RuleType> ParserState<'i, R> {
         Ok(self)
     }
 
+    /// The state as the result of a match: success when `matched`. Built from a flag, not
+    /// passed on from the operation that matched, so that the alternatives after a failure see
+    /// a constant.
+    #[inline(always)]
+    fn outcome(self: Box<Self>, matched: bool) -> ParseResult<Box<Self>> {
+        if matched {
+            Ok(self)
+        } else {
+            Err(self)
+        }
+    }
+
     #[inline]
     fn makes_tokens(&self) -> bool {
         self.lookahead == Lookahead::None && self.atomicity != Atomicity::Atomic
@@ -733,18 +737,14 @@ impl<'i, R: RuleType> ParserState<'i, R> {
     /// detailed record.
     #[cold]
     fn match_recorded(
-        mut self: Box<Self>,
+        &mut self,
         token: impl FnOnce() -> ParsingToken,
         attempt: impl FnOnce(&mut Position<'i>) -> bool,
-    ) -> ParseResult<Box<Self>> {
+    ) -> bool {
         let start = self.position.pos();
         let matched = attempt(&mut self.position);
         self.handle_token_parse_result(start, token(), matched);
-        if matched {
-            Ok(self)
-        } else {
-            Err(self)
-        }
+        matched
     }
 
     /// Records one token attempt begun at `start` in the detailed record.

@@ -138,9 +138,13 @@ impl<'i> Position<'i> {
             return false;
         };
         if lead < 0x80 {
-            let matched = (low as u32..=high as u32).contains(&u32::from(lead));
-            self.pos += usize::from(matched);
-            return matched;
+            // Moves only on a match, so that the alternatives tried after a failure read the
+            // byte they share without loading it again.
+            if (low as u32..=high as u32).contains(&u32::from(lead)) {
+                self.pos += 1;
+                return true;
+            }
+            return false;
         }
         // Past ASCII every byte of the input begins a character of U+0080 or above.
         if (high as u32) < 0x80 {
