@@ -433,7 +433,7 @@ impl<'i, R: RuleType> ParserState<'i, R> {
     #[inline]
     pub fn match_string(mut self: Box<Self>, text: &str) -> ParseResult<Box<Self>> {
         let matched = if self.parse_attempts.enabled() {
-            self.match_recorded(|| ParsingToken::Literal(text.to_owned()), |position| position.match_string(text))
+            self.match_recorded(|position| (position.match_string(text), ParsingToken::Literal(text.to_owned())))
         } else {
             self.position.match_string(text)
         };
@@ -448,10 +448,9 @@ impl<'i, R: RuleType> ParserState<'i, R> {
     #[inline]
     pub fn match_insensitive(mut self: Box<Self>, text: &str) -> ParseResult<Box<Self>> {
         let matched = if self.parse_attempts.enabled() {
-            self.match_recorded(
-                || ParsingToken::InsensitiveLiteral(text.to_owned()),
-                |position| position.match_insensitive(text),
-            )
+            self.match_recorded(|position| {
+                (position.match_insensitive(text), ParsingToken::InsensitiveLiteral(text.to_owned()))
+            })
         } else {
             self.position.match_insensitive(text)
         };
@@ -464,7 +463,7 @@ impl<'i, R: RuleType> ParserState<'i, R> {
     pub fn match_range(mut self: Box<Self>, range: Range<char>) -> ParseResult<Box<Self>> {
         let (start, end) = (range.start, range.end);
         let matched = if self.parse_attempts.enabled() {
-            self.match_recorded(|| ParsingToken::Range { start, end }, |position| position.match_range(start, end))
+            self.match_recorded(|position| (position.match_range(start, end), ParsingToken::Range { start, end }))
         } else {
             self.position.match_range(start, end)
         };
@@ -476,7 +475,7 @@ impl<'i, R: RuleType> ParserState<'i, R> {
     #[inline]
     pub fn match_char_by<F: FnOnce(char) -> bool>(mut self: Box<Self>, predicate: F) -> ParseResult<Box<Self>> {
         let matched = if self.parse_attempts.enabled() {
-            self.match_recorded(|| ParsingToken::BuiltinRule, |position| position.match_char_by(predicate))
+            self.match_recorded(|position| (position.match_char_by(predicate), ParsingToken::BuiltinRule))
         } else {
             self.position.match_char_by(predicate)
         };
@@ -733,17 +732,17 @@ impl<'i, R: RuleType> ParserState<'i, R> {
         }
     }
 
-    /// Runs the match `attempt` on the position and records the token `token` made of it in the
-    /// detailed record.
+    /// Runs the match `attempt` on the position and records the token it names in the detailed
+    /// record.
     #[cold]
+    #[inline(never)]
     fn match_recorded(
         &mut self,
-        token: impl FnOnce() -> ParsingToken,
-        attempt: impl FnOnce(&mut Position<'i>) -> bool,
+        attempt: impl FnOnce(&mut Position<'i>) -> (bool, ParsingToken),
     ) -> bool {
         let start = self.position.pos();
-        let matched = attempt(&mut self.position);
-        self.handle_token_parse_result(start, token(), matched);
+        let (matched, token) = attempt(&mut self.position);
+        self.handle_token_parse_result(start, token, matched);
         matched
     }
 

@@ -110,7 +110,7 @@ impl<'i> Position<'i> {
     /// Moves past `text` when the input continues with exactly its bytes.
     #[inline]
     pub fn match_string(&mut self, text: &str) -> bool {
-        let matched = self.input.as_bytes()[self.pos..].starts_with(text.as_bytes());
+        let matched = self.input.as_bytes().get(self.pos..).is_some_and(|rest| rest.starts_with(text.as_bytes()));
         if matched {
             self.pos += text.len();
         }
@@ -243,7 +243,7 @@ impl<'i> Position<'i> {
 
     #[inline]
     fn rest(&self) -> &'i str {
-        &self.input[self.pos..]
+        self.input.get(self.pos..).unwrap_or_default()
     }
 
     fn check_in_bounds(&self) {
