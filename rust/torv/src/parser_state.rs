@@ -299,7 +299,7 @@ impl<'i, R: RuleType> ParserState<'i, R> {
         let index = self.queue.len();
         let mark = self.records_attempts.then(|| self.mark_attempts(start));
         if tokens {
-            self.push_token(QueueableToken::start(start));
+            self = self.push_token(QueueableToken::start(start));
         }
         let result = f(self);
         let matched = result.is_ok();
@@ -307,7 +307,7 @@ impl<'i, R: RuleType> ParserState<'i, R> {
             Ok(state) | Err(state) => state,
         };
         if let Some(mark) = mark {
-            state.record_rule_attempt(rule, start, &mark, matched);
+            state = state.record_rule_attempt(rule, start, &mark, matched);
         }
         if !matched {
             if tokens {
@@ -319,10 +319,10 @@ impl<'i, R: RuleType> ParserState<'i, R> {
             let end_index = state.queue.len();
             match state.queue.get_mut(index) {
                 Some(token) if token.is_start() => token.set_end_index(end_index),
-                _ => unreachable(),
+                _ => Self::broken_queue(state),
             }
             let pos = state.position.pos();
-            state.push_token(QueueableToken::end(index, rule, pos));
+            state = state.push_token(QueueableToken::end(index, rule, pos));
         }
         Ok(state)
     }
@@ -432,12 +432,13 @@ impl<'i, R: RuleType> ParserState<'i, R> {
     /// Moves past `text` when the input continues with exactly its bytes.
     #[inline]
     pub fn match_string(mut self: Box<Self>, text: &str) -> ParseResult<Box<Self>> {
-        let matched = if self.parse_attempts.enabled() {
+        let (state, matched) = if self.parse_attempts.enabled() {
             self.match_recorded(|position| (position.match_string(text), ParsingToken::Literal(text.to_owned())))
         } else {
-            self.position.match_string(text)
+            let matched = self.position.match_string(text);
+            (self, matched)
         };
-        self.outcome(matched)
+        state.outcome(matched)
     }
 
     /// Moves past the characters that match those of `text` without regard to letter case.
@@ -447,14 +448,15 @@ impl<'i, R: RuleType> ParserState<'i, R> {
     /// since one character never matches two.
     #[inline]
     pub fn match_insensitive(mut self: Box<Self>, text: &str) -> ParseResult<Box<Self>> {
-        let matched = if self.parse_attempts.enabled() {
+        let (state, matched) = if self.parse_attempts.enabled() {
             self.match_recorded(|position| {
                 (position.match_insensitive(text), ParsingToken::InsensitiveLiteral(text.to_owned()))
             })
         } else {
-            self.position.match_insensitive(text)
+            let matched = self.position.match_insensitive(text);
+            (self, matched)
         };
-        self.outcome(matched)
+        state.outcome(matched)
     }
 
     /// Moves past one character in `range`, both of its ends included (`'a'..'z'` matches
@@ -462,24 +464,26 @@ impl<'i, R: RuleType> ParserState<'i, R> {
     #[inline]
     pub fn match_range(mut self: Box<Self>, range: Range<char>) -> ParseResult<Box<Self>> {
         let (start, end) = (range.start, range.end);
-        let matched = if self.parse_attempts.enabled() {
+        let (state, matched) = if self.parse_attempts.enabled() {
             self.match_recorded(|position| (position.match_range(start, end), ParsingToken::Range { start, end }))
         } else {
-            self.position.match_range(start, end)
+            let matched = self.position.match_range(start, end);
+            (self, matched)
         };
-        self.outcome(matched)
+        state.outcome(matched)
     }
 
     /// Moves past the next character when `predicate` holds for it, as for the predicates of
     /// [`unicode`](crate::unicode).
     #[inline]
     pub fn match_char_by<F: FnOnce(char) -> bool>(mut self: Box<Self>, predicate: F) -> ParseResult<Box<Self>> {
-        let matched = if self.parse_attempts.enabled() {
+        let (state, matched) = if self.parse_attempts.enabled() {
             self.match_recorded(|position| (position.match_char_by(predicate), ParsingToken::BuiltinRule))
         } else {
-            self.position.match_char_by(predicate)
+            let matched = self.position.match_char_by(predicate);
+            (self, matched)
         };
-        self.outcome(matched)
+        state.outcome(matched)
     }
 
     /// Moves forward by `count` characters; fails, without moving, when fewer follow.
@@ -657,13 +661,37 @@ impl<'i, R: RuleType> ParserState<'i, R> {
         self.lookahead == Lookahead::None && self.atomicity != Atomicity::Atomic
     }
 
-    /// Appends `token`; past the longest queue no token could hold the index of its pair.
+    /// Appends `token`. Growing is left to a call out of line, so that where a rule is inlined
+    /// the common case is a compare and the stores.
     #[inline]
-    fn push_token(&mut self, token: QueueableToken<R>) {
-        if self.queue.len() == self.queue.capacity() && self.queue.len() >= MAX_QUEUE_LENGTH {
+    fn push_token(mut self: Box<Self>, token: QueueableToken<R>) -> Box<Self> {
+        if self.queue.len() < self.queue.capacity() {
+            self.queue.push(token);
+            self
+        } else {
+            self.push_token_growing(token)
+        }
+    }
+
+    /// Appends `token` to a full queue; past the longest queue no token could hold the index of
+    /// its pair.
+    #[cold]
+    #[inline(never)]
+    fn push_token_growing(mut self: Box<Self>, token: QueueableToken<R>) -> Box<Self> {
+        if self.queue.len() >= MAX_QUEUE_LENGTH {
             panic!("a parse cannot queue more than {MAX_QUEUE_LENGTH} tokens");
         }
         self.queue.push(token);
+        self
+    }
+
+    /// The panic of a rule whose start token is gone from the queue, which only a body that
+    /// changed the queue by other means than these operations could cause.
+    #[cold]
+    #[inline(never)]
+    fn broken_queue(self: Box<Self>) -> ! {
+        drop(self);
+        unreachable()
     }
 
     /// The number of rule attempts recorded at `pos`: all of them at the farthest position,
@@ -690,7 +718,7 @@ impl<'i, R: RuleType> ParserState<'i, R> {
     /// Records the attempt of a rule once its body has run: a failure outside a negative
     /// lookahead or a match inside one, and the rule's exit of the detailed record.
     #[cold]
-    fn record_rule_attempt(&mut self, rule: R, start: usize, mark: &AttemptMark, matched: bool) {
+    fn record_rule_attempt(mut self: Box<Self>, rule: R, start: usize, mark: &AttemptMark, matched: bool) -> Box<Self> {
         let negative = self.lookahead == Lookahead::Negative;
         if matched == negative {
             self.track(rule, start, mark.expected_index, mark.unexpected_index, mark.expected_index + mark.unexpected_index);
@@ -701,6 +729,7 @@ impl<'i, R: RuleType> ParserState<'i, R> {
                 self.parse_attempts.try_add_new_stack_rule(rule, start_stacks);
             }
         }
+        self
     }
 
     /// Records an attempt of `rule` begun at `pos`: expected when it failed outside a negative
@@ -737,13 +766,13 @@ impl<'i, R: RuleType> ParserState<'i, R> {
     #[cold]
     #[inline(never)]
     fn match_recorded(
-        &mut self,
+        mut self: Box<Self>,
         attempt: impl FnOnce(&mut Position<'i>) -> (bool, ParsingToken),
-    ) -> bool {
+    ) -> (Box<Self>, bool) {
         let start = self.position.pos();
         let (matched, token) = attempt(&mut self.position);
         self.handle_token_parse_result(start, token, matched);
-        matched
+        (self, matched)
     }
 
     /// Records one token attempt begun at `start` in the detailed record.
