@@ -8,7 +8,7 @@ use std::sync::Arc;
 
 use crate::error::{Error, ErrorVariant};
 use crate::iterators::queueable_token::{unreachable, MAX_QUEUE_LENGTH};
-use crate::iterators::{Pairs, QueueableToken};
+use crate::iterators::{Pairs, QueueableToken, TokenQueue};
 use crate::parse_attempts::{ParseAttempts, ParsingToken};
 use crate::position::Position;
 use crate::span::Span;
@@ -177,7 +177,7 @@ struct AttemptMark {
 #[derive(Debug)]
 pub struct ParserState<'i, R: RuleType> {
     position: Position<'i>,
-    queue: Vec<QueueableToken<R>>,
+    queue: TokenQueue<R>,
     lookahead: Lookahead,
     /// Whether rule attempts are recorded: a parse that succeeds never reads them, so it runs
     /// without, and only a failed one is run again to record them.
@@ -258,7 +258,7 @@ impl<'i, R: RuleType> ParserState<'i, R> {
             position: Position::from_start(input),
             // Room for one token per byte of input, which most grammars stay under, so that
             // the queue rarely grows; the pages reserved cost nothing until tokens fill them.
-            queue: Vec::with_capacity(input.len().min(MAX_RESERVED_TOKENS) + 16),
+            queue: TokenQueue::with_capacity(input.len().min(MAX_RESERVED_TOKENS) + 16),
             lookahead: Lookahead::None,
             records_attempts,
             expected_rules: Vec::new(),
