@@ -114,16 +114,21 @@ impl CallLimitTracker {
         CallLimitTracker { depth_and_limit: (limit != 0).then_some((0, limit)), refused: false }
     }
 
-    /// Counts one call; false once the limit is reached.
-    #[inline]
+    /// Counts one call; false once the limit is reached. Without a limit this is one test.
+    #[inline(always)]
     fn count_call(&mut self) -> bool {
+        self.depth_and_limit.is_none() || self.count_limited_call()
+    }
+
+    #[cold]
+    #[inline]
+    fn count_limited_call(&mut self) -> bool {
         match &mut self.depth_and_limit {
-            None => true,
             Some((calls, limit)) if *calls < *limit => {
                 *calls += 1;
                 true
             }
-            Some(_) => {
+            _ => {
                 self.refused = true;
                 false
             }
@@ -131,8 +136,11 @@ impl CallLimitTracker {
     }
 }
 
-/// What a rule notes of the attempt record when it begins.
+/// What a rule notes of the attempt record when it begins, kept in the state while its body
+/// runs.
+#[derive(Debug)]
 struct AttemptMark {
+    start: usize,
     expected_index: usize,
     unexpected_index: usize,
     start_stacks: usize,
@@ -182,6 +190,8 @@ pub struct ParserState<'i, R: RuleType> {
     /// Whether rule attempts are recorded: a parse that succeeds never reads them, so it runs
     /// without, and only a failed one is run again to record them.
     records_attempts: bool,
+    /// The marks of the rules whose bodies run, innermost last, while attempts are recorded.
+    attempt_marks: Vec<AttemptMark>,
     expected_rules: Vec<R>,
     unexpected_rules: Vec<R>,
     farthest_pos: usize,
@@ -261,6 +271,7 @@ impl<'i, R: RuleType> ParserState<'i, R> {
             queue: TokenQueue::with_capacity(input.len().min(MAX_RESERVED_TOKENS) + 16),
             lookahead: Lookahead::None,
             records_attempts,
+            attempt_marks: Vec::new(),
             expected_rules: Vec::new(),
             unexpected_rules: Vec::new(),
             farthest_pos: 0,
@@ -293,12 +304,12 @@ impl<'i, R: RuleType> ParserState<'i, R> {
         if !self.call_limit_tracker.count_call() {
             return Err(self);
         }
-        // The body leaves the atomicity and the lookahead as it found them.
-        let tokens = self.makes_tokens();
-        let start = self.position.pos();
         let index = self.queue.len();
-        let mark = self.records_attempts.then(|| self.mark_attempts(start));
-        if tokens {
+        if self.records_attempts {
+            self = self.mark_attempts();
+        }
+        if self.makes_tokens() {
+            let start = self.position.pos();
             self = self.push_token(QueueableToken::start(start));
         }
         let result = f(self);
@@ -306,25 +317,25 @@ impl<'i, R: RuleType> ParserState<'i, R> {
         let mut state = match result {
             Ok(state) | Err(state) => state,
         };
-        if let Some(mark) = mark {
-            state = state.record_rule_attempt(rule, start, &mark, matched);
+        if state.records_attempts {
+            state = state.record_rule_attempt(rule, matched);
+        }
+        // The body leaves the atomicity and the lookahead as it found them, so that this tells
+        // whether the start was queued, as above; nothing else lives across the body.
+        if !state.makes_tokens() {
+            return state.outcome(matched);
         }
         if !matched {
-            if tokens {
-                state.queue.truncate(index);
-            }
+            state.queue.truncate(index);
             return Err(state);
         }
-        if tokens {
-            let end_index = state.queue.len();
-            match state.queue.get_mut(index) {
-                Some(token) if token.is_start() => token.set_end_index(end_index),
-                _ => Self::broken_queue(state),
-            }
-            let pos = state.position.pos();
-            state = state.push_token(QueueableToken::end(index, rule, pos));
+        let end_index = state.queue.len();
+        match state.queue.get_mut(index) {
+            Some(token) if token.is_start() => token.set_end_index(end_index),
+            _ => Self::broken_queue(state),
         }
-        Ok(state)
+        let pos = state.position.pos();
+        Ok(state.push_token(QueueableToken::end(index, rule, pos)))
     }
 
     /// Runs `f`; when it fails, puts back the position and the token queue.
@@ -705,20 +716,31 @@ impl<'i, R: RuleType> ParserState<'i, R> {
         }
     }
 
-    fn mark_attempts(&self, start: usize) -> AttemptMark {
+    /// Notes what a rule that begins needs of the attempt record when it ends.
+    #[cold]
+    #[inline(never)]
+    fn mark_attempts(mut self: Box<Self>) -> Box<Self> {
+        let start = self.position.pos();
         let at_farthest = start == self.farthest_pos;
-        AttemptMark {
+        let mark = AttemptMark {
+            start,
             expected_index: if at_farthest { self.expected_rules.len() } else { 0 },
             unexpected_index: if at_farthest { self.unexpected_rules.len() } else { 0 },
             start_stacks: self.parse_attempts.call_stacks_number(),
             start_max_pos: self.parse_attempts.max_pos(),
-        }
+        };
+        self.attempt_marks.push(mark);
+        self
     }
 
     /// Records the attempt of a rule once its body has run: a failure outside a negative
     /// lookahead or a match inside one, and the rule's exit of the detailed record.
     #[cold]
-    fn record_rule_attempt(mut self: Box<Self>, rule: R, start: usize, mark: &AttemptMark, matched: bool) -> Box<Self> {
+    #[inline(never)]
+    fn record_rule_attempt(mut self: Box<Self>, rule: R, matched: bool) -> Box<Self> {
+        // Pushed by the same rule, since the record is on for the whole parse.
+        let mark = self.attempt_marks.pop().unwrap_or_else(|| unreachable());
+        let start = mark.start;
         let negative = self.lookahead == Lookahead::Negative;
         if matched == negative {
             self.track(rule, start, mark.expected_index, mark.unexpected_index, mark.expected_index + mark.unexpected_index);
