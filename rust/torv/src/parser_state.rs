@@ -185,6 +185,10 @@ struct AttemptMark {
 #[derive(Debug)]
 pub struct ParserState<'i, R: RuleType> {
     position: Position<'i>,
+    /// The bytes of the input in which literals and ranges are matched in line: all of them,
+    /// or none while the detailed record is on, so that where it is off the test for it is the
+    /// test for the end of the input.
+    inline_input: &'i [u8],
     queue: TokenQueue<R>,
     lookahead: Lookahead,
     /// Whether rule attempts are recorded: a parse that succeeds never reads them, so it runs
@@ -266,6 +270,7 @@ impl<'i, R: RuleType> ParserState<'i, R> {
     fn with_settings(input: &'i str, call_limit: usize, records_attempts: bool, error_detail: bool) -> Box<Self> {
         Box::new(ParserState {
             position: Position::from_start(input),
+            inline_input: if records_attempts && error_detail { &[] } else { input.as_bytes() },
             // Room for one token per byte of input, which most grammars stay under, so that
             // the queue rarely grows; the pages reserved cost nothing until tokens fill them.
             queue: TokenQueue::with_capacity(input.len().min(MAX_RESERVED_TOKENS) + 16),
@@ -443,11 +448,12 @@ impl<'i, R: RuleType> ParserState<'i, R> {
     /// Moves past `text` when the input continues with exactly its bytes.
     #[inline]
     pub fn match_string(mut self: Box<Self>, text: &str) -> ParseResult<Box<Self>> {
-        let (state, matched) = if self.parse_attempts.enabled() {
-            self.match_recorded(|position| (position.match_string(text), ParsingToken::Literal(text.to_owned())))
-        } else {
-            let matched = self.position.match_string(text);
-            (self, matched)
+        let (state, matched) = match self.position.match_string_in(self.inline_input, text) {
+            Some(matched) => (self, matched),
+            None if self.parse_attempts.enabled() => {
+                self.match_recorded(|position| (position.match_string(text), ParsingToken::Literal(text.to_owned())))
+            }
+            None => (self, false),
         };
         state.outcome(matched)
     }
@@ -475,11 +481,12 @@ impl<'i, R: RuleType> ParserState<'i, R> {
     #[inline]
     pub fn match_range(mut self: Box<Self>, range: Range<char>) -> ParseResult<Box<Self>> {
         let (start, end) = (range.start, range.end);
-        let (state, matched) = if self.parse_attempts.enabled() {
-            self.match_recorded(|position| (position.match_range(start, end), ParsingToken::Range { start, end }))
-        } else {
-            let matched = self.position.match_range(start, end);
-            (self, matched)
+        let (state, matched) = match self.position.match_range_in(self.inline_input, start, end) {
+            Some(matched) => (self, matched),
+            None if self.parse_attempts.enabled() => {
+                self.match_recorded(|position| (position.match_range(start, end), ParsingToken::Range { start, end }))
+            }
+            None => (self, false),
         };
         state.outcome(matched)
     }

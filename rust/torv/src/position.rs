@@ -110,11 +110,19 @@ impl<'i> Position<'i> {
     /// Moves past `text` when the input continues with exactly its bytes.
     #[inline]
     pub fn match_string(&mut self, text: &str) -> bool {
-        let matched = self.input.as_bytes().get(self.pos..).is_some_and(|rest| rest.starts_with(text.as_bytes()));
+        self.match_string_in(self.input.as_bytes(), text).unwrap_or(false)
+    }
+
+    /// `match_string` decided by `bytes`, the input or a prefix of it: none where they end
+    /// before the text would.
+    #[inline]
+    pub(crate) fn match_string_in(&mut self, bytes: &[u8], text: &str) -> Option<bool> {
+        let end = self.pos.checked_add(text.len())?;
+        let matched = bytes.get(self.pos..end)? == text.as_bytes();
         if matched {
-            self.pos += text.len();
+            self.pos = end;
         }
-        matched
+        Some(matched)
     }
 
     /// Moves past the characters that match those of `text` one by one with the same simple
@@ -134,9 +142,20 @@ impl<'i> Position<'i> {
     /// Moves past one character in `low..=high`.
     #[inline]
     pub fn match_range(&mut self, low: char, high: char) -> bool {
-        let Some(&lead) = self.input.as_bytes().get(self.pos) else {
-            return false;
-        };
+        self.match_range_in(self.input.as_bytes(), low, high).unwrap_or(false)
+    }
+
+    /// `match_range` decided by `bytes`, the input or a prefix of it: none where they end at
+    /// the position.
+    #[inline]
+    pub(crate) fn match_range_in(&mut self, bytes: &[u8], low: char, high: char) -> Option<bool> {
+        let &lead = bytes.get(self.pos)?;
+        Some(self.match_range_from(lead, low, high))
+    }
+
+    /// `match_range` of the character that begins with `lead`, the byte at the position.
+    #[inline]
+    fn match_range_from(&mut self, lead: u8, low: char, high: char) -> bool {
         if lead < 0x80 {
             // Moves only on a match, so that the alternatives tried after a failure read the
             // byte they share without loading it again.
