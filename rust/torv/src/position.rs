@@ -117,7 +117,8 @@ impl<'i> Position<'i> {
     /// before the text would.
     #[inline]
     pub(crate) fn match_string_in(&mut self, bytes: &[u8], text: &str) -> Option<bool> {
-        let end = self.pos.checked_add(text.len())?;
+        // No overflow: both lie within memory.
+        let end = self.pos + text.len();
         let matched = bytes.get(self.pos..end)? == text.as_bytes();
         if matched {
             self.pos = end;
