@@ -450,10 +450,7 @@ impl<'i, R: RuleType> ParserState<'i, R> {
     pub fn match_string(mut self: Box<Self>, text: &str) -> ParseResult<Box<Self>> {
         let (state, matched) = match self.position.match_string_in(self.inline_input, text) {
             Some(matched) => (self, matched),
-            None if self.parse_attempts.enabled() => {
-                self.match_recorded(|position| (position.match_string(text), ParsingToken::Literal(text.to_owned())))
-            }
-            None => (self, false),
+            None => self.match_out_of_line(|position| position.match_string(text), || ParsingToken::Literal(text.to_owned())),
         };
         state.outcome(matched)
     }
@@ -466,9 +463,10 @@ impl<'i, R: RuleType> ParserState<'i, R> {
     #[inline]
     pub fn match_insensitive(mut self: Box<Self>, text: &str) -> ParseResult<Box<Self>> {
         let (state, matched) = if self.parse_attempts.enabled() {
-            self.match_recorded(|position| {
-                (position.match_insensitive(text), ParsingToken::InsensitiveLiteral(text.to_owned()))
-            })
+            self.match_out_of_line(
+                |position| position.match_insensitive(text),
+                || ParsingToken::InsensitiveLiteral(text.to_owned()),
+            )
         } else {
             let matched = self.position.match_insensitive(text);
             (self, matched)
@@ -483,10 +481,7 @@ impl<'i, R: RuleType> ParserState<'i, R> {
         let (start, end) = (range.start, range.end);
         let (state, matched) = match self.position.match_range_in(self.inline_input, start, end) {
             Some(matched) => (self, matched),
-            None if self.parse_attempts.enabled() => {
-                self.match_recorded(|position| (position.match_range(start, end), ParsingToken::Range { start, end }))
-            }
-            None => (self, false),
+            None => self.match_out_of_line(|position| position.match_range(start, end), || ParsingToken::Range { start, end }),
         };
         state.outcome(matched)
     }
@@ -496,7 +491,7 @@ impl<'i, R: RuleType> ParserState<'i, R> {
     #[inline]
     pub fn match_char_by<F: FnOnce(char) -> bool>(mut self: Box<Self>, predicate: F) -> ParseResult<Box<Self>> {
         let (state, matched) = if self.parse_attempts.enabled() {
-            self.match_recorded(|position| (position.match_char_by(predicate), ParsingToken::BuiltinRule))
+            self.match_out_of_line(|position| position.match_char_by(predicate), || ParsingToken::BuiltinRule)
         } else {
             let matched = self.position.match_char_by(predicate);
             (self, matched)
@@ -790,17 +785,22 @@ impl<'i, R: RuleType> ParserState<'i, R> {
         }
     }
 
-    /// Runs the match `attempt` on the position and records the token it names in the detailed
-    /// record.
+    /// Runs the match `attempt` on the position where the bytes matched in line cannot decide
+    /// it: at the end of the input, or while the detailed record is on, which then records the
+    /// token that `token` names. Every such match comes here, so that the matches after the
+    /// in-line ones find what those loaded still at hand.
     #[cold]
     #[inline(never)]
-    fn match_recorded(
+    fn match_out_of_line(
         mut self: Box<Self>,
-        attempt: impl FnOnce(&mut Position<'i>) -> (bool, ParsingToken),
+        attempt: impl FnOnce(&mut Position<'i>) -> bool,
+        token: impl FnOnce() -> ParsingToken,
     ) -> (Box<Self>, bool) {
         let start = self.position.pos();
-        let (matched, token) = attempt(&mut self.position);
-        self.handle_token_parse_result(start, token, matched);
+        let matched = attempt(&mut self.position);
+        if self.parse_attempts.enabled() {
+            self.handle_token_parse_result(start, token(), matched);
+        }
         (self, matched)
     }
 
