@@ -29,12 +29,12 @@ pub(crate) struct TokenQueue<R: RuleType> {
 }
 
 impl<R: RuleType> TokenQueue<R> {
-    /// An empty queue with room for at least `capacity` tokens: in the storage this thread kept
-    /// when it holds tokens of this rule type, grown where it is smaller (which moves no tokens,
-    /// and where the system can, keeps its pages).
+    /// An empty queue with room for `capacity` tokens: the storage this thread kept, when it
+    /// holds tokens of this rule type and has that room, or at least all that a kept block may
+    /// have (a queue that outgrows it grows as any other), else fresh storage.
     pub(crate) fn with_capacity(capacity: usize) -> TokenQueue<R> {
-        let mut tokens = take_kept().unwrap_or_default();
-        tokens.reserve_exact(capacity);
+        let room = capacity.min(KEPT_STORAGE_LIMIT / mem::size_of::<QueueableToken<R>>());
+        let tokens = take_kept(room).unwrap_or_else(|| Vec::with_capacity(capacity));
         TokenQueue { tokens }
     }
 }
@@ -80,9 +80,10 @@ thread_local! {
 /// The bytes kept by all threads.
 static KEPT_BYTES: AtomicUsize = AtomicUsize::new(0);
 
-/// The storage this thread kept, when it holds tokens of rule type `R`.
-fn take_kept<R: RuleType>() -> Option<Vec<QueueableToken<R>>> {
-    KEPT.try_with(take_from).ok().flatten()
+/// The storage this thread kept, when it holds tokens of rule type `R` and room for `room` of
+/// them.
+fn take_kept<R: RuleType>(room: usize) -> Option<Vec<QueueableToken<R>>> {
+    KEPT.try_with(|kept| take_from(kept, room)).ok().flatten()
 }
 
 /// Keeps the storage of `tokens` for this thread's next queue, where it can.
@@ -92,9 +93,9 @@ fn keep<R: RuleType>(tokens: Vec<QueueableToken<R>>) {
     drop(replaced);
 }
 
-fn take_from<R: RuleType>(kept: &RefCell<Option<Kept>>) -> Option<Vec<QueueableToken<R>>> {
+fn take_from<R: RuleType>(kept: &RefCell<Option<Kept>>, room: usize) -> Option<Vec<QueueableToken<R>>> {
     let mut kept = kept.borrow_mut();
-    if !kept.as_ref()?.tokens.is::<Vec<QueueableToken<R>>>() {
+    if kept.as_ref()?.tokens.downcast_ref::<Vec<QueueableToken<R>>>()?.capacity() < room {
         return None;
     }
     let mut taken = kept.take()?;
@@ -217,14 +218,15 @@ mod tests {
         assert_eq!(keep(&second, 10), None);
         assert_eq!(keep(&first, 10), Some(LIMIT / token_bytes));
 
-        assert!(take_from::<Rule>(&first).is_some());
+        assert!(take_from::<Rule>(&first, LIMIT / token_bytes).is_some());
         assert_eq!(COUNT.load(Ordering::Relaxed), 0);
         assert_eq!(keep(&second, 100), Some(100));
         assert_eq!(keep(&second, 50), Some(100));
         assert_eq!(keep(&second, 200), Some(200));
         assert_eq!(COUNT.load(Ordering::Relaxed), 200 * token_bytes);
-        // Storage of other tokens is not taken.
-        assert!(take_from::<(u8, u64)>(&second).is_none());
+        // Storage of other tokens, or too small, is not taken.
+        assert!(take_from::<(u8, u64)>(&second, 1).is_none());
+        assert!(take_from::<Rule>(&second, 201).is_none());
         // What a thread kept goes when the thread ends.
         drop(second);
         assert_eq!(COUNT.load(Ordering::Relaxed), 0);
