@@ -326,7 +326,7 @@ impl<'i, R: RuleType> ParserState<'i, R> {
             state = state.record_rule_attempt(rule, matched);
         }
         // The body leaves the atomicity and the lookahead as it found them, so that this tells
-        // whether the start was queued, as above; nothing else lives across the body.
+        // whether the start was queued, as above: only the queue length lives across the body.
         if !state.makes_tokens() {
             return state.outcome(matched);
         }
@@ -450,7 +450,9 @@ impl<'i, R: RuleType> ParserState<'i, R> {
     pub fn match_string(mut self: Box<Self>, text: &str) -> ParseResult<Box<Self>> {
         let (state, matched) = match self.position.match_string_in(self.inline_input, text) {
             Some(matched) => (self, matched),
-            None => self.match_out_of_line(|position| position.match_string(text), || ParsingToken::Literal(text.to_owned())),
+            None => {
+                self.match_out_of_line(|position| position.match_string(text), || ParsingToken::Literal(text.to_owned()))
+            }
         };
         state.outcome(matched)
     }
@@ -481,7 +483,9 @@ impl<'i, R: RuleType> ParserState<'i, R> {
         let (start, end) = (range.start, range.end);
         let (state, matched) = match self.position.match_range_in(self.inline_input, start, end) {
             Some(matched) => (self, matched),
-            None => self.match_out_of_line(|position| position.match_range(start, end), || ParsingToken::Range { start, end }),
+            None => {
+                self.match_out_of_line(|position| position.match_range(start, end), || ParsingToken::Range { start, end })
+            }
         };
         state.outcome(matched)
     }
@@ -785,10 +789,10 @@ impl<'i, R: RuleType> ParserState<'i, R> {
         }
     }
 
-    /// Runs the match `attempt` on the position where the bytes matched in line cannot decide
-    /// it: at the end of the input, or while the detailed record is on, which then records the
-    /// token that `token` names. Every such match comes here, so that the matches after the
-    /// in-line ones find what those loaded still at hand.
+    /// Runs the match `attempt` where the bytes matched in line cannot decide it: at the end of
+    /// the input, or while the detailed record is on, which then records the token that `token`
+    /// names. Every such match comes here, so that after an in-line failure the next match finds
+    /// the position and the byte still at hand.
     #[cold]
     #[inline(never)]
     fn match_out_of_line(

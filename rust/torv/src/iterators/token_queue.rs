@@ -181,7 +181,8 @@ mod tests {
         let first = state(&long, list).unwrap();
         let second = state("[xx]", list).unwrap();
         assert_eq!(first.clone().flatten().count(), 3001);
-        assert_eq!(second.clone().map(|pair| pair.to_string()).collect::<Vec<_>>(), ["list(0, 4, [item(1, 2), item(2, 3)])"]);
+        let texts: Vec<_> = second.clone().map(|pair| pair.to_string()).collect();
+        assert_eq!(texts, ["list(0, 4, [item(1, 2), item(2, 3)])"]);
         assert_eq!(first.clone().next().unwrap().as_str(), long);
 
         drop(first);
