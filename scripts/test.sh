@@ -30,8 +30,10 @@ cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_
 cmake --build build/sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests build/sanitize
 
-# The derive macro links the archive that the g++ build has just made.
+# The derive macro links the archive that the g++ build has just made; the differential test
+# runs the C++ side that it has built.
 export TORV_DERIVE_LIB_DIR="$PWD/build/gcc/torv_derive"
+export TORV_DIFFERENTIAL="$PWD/build/gcc/tests/differential/torv_differential"
 (cd rust && cargo test --offline --workspace --quiet &&
   cargo clippy --offline --workspace --all-targets --quiet -- -D warnings)
 (cd examples/json && cargo clippy --offline --all-targets --quiet -- -D warnings)
