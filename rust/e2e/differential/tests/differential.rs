@@ -1,8 +1,10 @@
 //! The derived parser against the C++ grammar-language parser `TorvParser`. The C++ program
 //! `torv_differential` (tests/differential in the project, found through the environment
 //! variable `TORV_DIFFERENTIAL`) writes the corpus and its outcome of every text; the derived
-//! parser's outcome of each text must be the same, byte for byte.
+//! parser's outcome of each text must be the same, byte for byte. The random grammars of the
+//! crate torv_e2e_random are added to the corpus.
 
+use std::ffi::OsStr;
 use std::fs;
 use std::path::{Path, PathBuf};
 use std::process::Command;
@@ -11,6 +13,10 @@ use std::sync::{Mutex, OnceLock};
 use std::thread;
 
 use e2e_differential::{every_rule, write_outcome, Rule};
+use torv_e2e_random::GRAMMARS;
+
+/// The corpus folder of the random grammars, parsed from grammar_rules.
+const RANDOM_FOLDER: &str = "random";
 
 /// The generated parser recurses once per level of nesting and per escape in a string, and
 /// the corpus nests as deep as the C++ parser takes, so texts are parsed on threads with this
@@ -31,13 +37,21 @@ fn corpus() -> &'static Path {
         if dir.exists() {
             fs::remove_dir_all(&dir).unwrap();
         }
-        for args in [vec![dir.join("in")], vec![dir.join("in"), dir.join("cpp")]] {
-            let command = if args.len() == 1 { "corpus" } else { "outcomes" };
-            let status = Command::new(&program).arg(command).args(&args).status().unwrap_or_else(|error| {
+        let run = |args: &[&OsStr]| {
+            let status = Command::new(&program).args(args).status().unwrap_or_else(|error| {
                 panic!("cannot run {}: {error}", Path::new(&program).display())
             });
-            assert!(status.success(), "torv_differential {command} failed: {status}");
+            assert!(status.success(), "torv_differential {} failed: {status}", args[0].to_string_lossy());
+        };
+        let (input, cpp) = (dir.join("in"), dir.join("cpp"));
+        run(&["corpus".as_ref(), input.as_os_str()]);
+        // The random grammars of the crate torv_e2e_random join the corpus.
+        let random = input.join(RANDOM_FOLDER);
+        fs::create_dir_all(&random).unwrap();
+        for grammar in GRAMMARS {
+            fs::write(random.join(grammar.name), grammar.grammar).unwrap();
         }
+        run(&["outcomes".as_ref(), input.as_os_str(), cpp.as_os_str()]);
         dir
     })
 }
@@ -103,6 +117,7 @@ fn assert_none(faults: Vec<String>) {
 #[test]
 fn the_derived_parser_gives_the_pairs_and_errors_of_the_cpp_parser() {
     assert_none(faults("grammar_rules", &[Rule::grammar_rules], difference));
+    assert_none(faults(RANDOM_FOLDER, &[Rule::grammar_rules], difference));
     let rules: Vec<Rule> = every_rule().collect();
     assert_none(faults("every_rule", &rules, difference));
 }
