@@ -6,7 +6,8 @@
 //                                        (parsed from grammar_rules), DIR/every_rule (parsed from
 //                                        each rule in turn) and DIR/beyond_limits
 //   torv_differential outcomes DIR OUT   writes the outcome of each file of DIR's folders to the
-//                                        file of the same name in OUT
+//                                        file of the same name in OUT: of DIR/every_rule from
+//                                        each rule in turn, of any other folder from grammar_rules
 //
 // An outcome holds, for each rule a text is parsed from, a line "== RULE" and then either
 // "pairs" and each top-level pair in display form on a line of its own, or the error: "error at
