@@ -90,7 +90,7 @@ bool pegtl_flat_tokens(std::string_view text, Counts* counts) {
     queue.reset(text.data());
     Input in(text.data(), text.size(), "input");
     if (!p::parse<Grammar, p::nothing, flat_tokens<Selector>::template control>(in, queue)) return false;
-    benchmark::DoNotOptimize(queue.tokens.data());
+    benchmark::DoNotOptimize(queue.tokens.begin());
     if (counts != nullptr)
         for (const Token& token : queue.tokens)
             if (token.kind == Token::Kind::End) ++(*counts)[std::string(unqualified(rule_names()[token.rule]))];

@@ -39,17 +39,43 @@ inline const std::uint16_t rule_id = [] {
     return static_cast<std::uint16_t>(rule_names().size() - 1);
 }();
 
+// A growable array whose appends and cuts stay in line, as those of torv's queue do; it
+// grows out of line. (g++ leaves std::vector's appends out of line here.)
+template <class T>
+class Array {
+public:
+    std::size_t size() const noexcept { return size_; }
+    T* begin() noexcept { return items_.data(); }
+    T* end() noexcept { return items_.data() + size_; }
+    T& operator[](std::size_t index) noexcept { return items_[index]; }
+    T& back() noexcept { return items_[size_ - 1]; }
+
+    [[gnu::always_inline]] void push_back(const T& item) {
+        if (size_ == items_.size()) [[unlikely]]
+            grow();
+        items_[size_++] = item;
+    }
+    [[gnu::always_inline]] void pop_back() noexcept { --size_; }
+    [[gnu::always_inline]] void cut_to(std::size_t size) noexcept { size_ = size; }
+
+private:
+    [[gnu::noinline]] void grow() { items_.resize(items_.empty() ? 1024 : 2 * items_.size()); }
+
+    std::vector<T> items_;
+    std::size_t size_ = 0;
+};
+
 // The queue of one parse. Its storage is kept from one parse to the next, as torv keeps its
 // queue's.
 struct Queue {
     const char* input = nullptr;
-    std::vector<Token> tokens;
-    std::vector<std::uint32_t> open;  // the start tokens of the rules being matched
+    Array<Token> tokens;
+    Array<std::uint32_t> open;  // the start tokens of the rules being matched
 
     void reset(const char* text) {
         input = text;
-        tokens.clear();
-        open.clear();
+        tokens.cut_to(0);
+        open.cut_to(0);
     }
 };
 
@@ -78,7 +104,7 @@ struct flat_tokens {
         template <class ParseInput>
         static void failure(const ParseInput&, Queue& queue) {
             if constexpr (Selector<Rule>::value) {
-                queue.tokens.resize(queue.open.back());
+                queue.tokens.cut_to(queue.open.back());
                 queue.open.pop_back();
             }
         }
