@@ -86,25 +86,37 @@ import glob, json, os, statistics, sys
 
 out = sys.argv[1]
 mib = 1024 * 1024
-# Bytes per second of each (workload, input, contestant), one figure per round.
+# Bytes per second of each (workload, input, contestant) in each round.
 rounds = {}
 context = {}
 for path in glob.glob(os.path.join(out, "cpp-*.json")):
+    number = int(path.rsplit("-", 1)[1].split(".")[0])
     with open(path) as f:
         report = json.load(f)
     context = report["context"]
     for b in report["benchmarks"]:
         if not b.get("error_occurred"):
             workload, input_name, contestant = b["run_name"].split("/")
-            rounds.setdefault((workload, input_name, contestant), []).append(b["bytes_per_second"])
+            rounds.setdefault((workload, input_name, contestant), {})[number] = b["bytes_per_second"]
 for path in glob.glob(os.path.join(out, "rust-*.md")):
+    number = int(path.rsplit("-", 1)[1].split(".")[0])
     with open(path) as f:
         for line in f:
             cells = [c.strip() for c in line.strip().strip("|").split("|")]
             if len(cells) == 5 and cells[1].isdigit():
-                rounds.setdefault(("json", cells[0], "rust"), []).append(float(cells[2]) * mib)
-speed = {key: statistics.median(values) for key, values in rounds.items()}
+                rounds.setdefault(("json", cells[0], "rust"), {})[number] = float(cells[2]) * mib
+speed = {key: statistics.median(values.values()) for key, values in rounds.items()}
 counts = {len(values) for values in rounds.values()}
+
+
+# The ratio of two contestants: the median of its rounds, and its lowest and highest.
+def ratio(workload, input_name, a, b):
+    first, second = rounds.get((workload, input_name, a), {}), rounds.get((workload, input_name, b), {})
+    each = sorted(first[n] / second[n] for n in first if n in second)
+    if not each:
+        return "-"
+    return f"{statistics.median(each):.2f} ({each[0]:.2f}-{each[-1]:.2f})"
+
 
 columns = [("torv", "C++ runtime"), ("torv_plain", "C++, plain"), ("rust", "Rust crate"),
            ("pegtl_recognizer", "PEGTL recognizer"), ("pegtl_flat_tokens", "PEGTL flat tokens")]
@@ -120,12 +132,12 @@ print("|" + "|".join("---" for _ in header) + "|")
 for workload, input_name in rows:
     s = {c: speed.get((workload, input_name, c)) for c, _ in columns}
     cells = [workload, input_name] + [f"{s[c] / mib:.1f}" if s[c] else "-" for c, _ in columns]
-    cells += [f"{s[a] / s[b]:.2f}" if s[a] and s[b] else "-" for a, b in ratios]
+    cells += [ratio(workload, input_name, a, b) for a, b in ratios]
     print("| " + " | ".join(cells) + " |")
 print()
 print(f"{context.get('date', '')}, {context.get('host_name', '')}, {context.get('num_cpus', '')} CPUs at "
-      f"{context.get('mhz_per_cpu', '')} MHz; medians of {'/'.join(str(c) for c in sorted(counts))} rounds; "
-      "a ratio above 1 means the first named is faster")
+      f"{context.get('mhz_per_cpu', '')} MHz; MiB/s: medians of {'/'.join(str(c) for c in sorted(counts))} rounds; "
+      "ratios: the median of the rounds' ratios (lowest-highest); above 1 the first named is faster")
 with open(os.path.join(out, "load")) as f:
     print("load averages (1, 5, 15 min) before each round: " +
           "; ".join(line.split(": load ")[1].strip() for line in f))
