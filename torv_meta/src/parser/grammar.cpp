@@ -81,7 +81,6 @@ template <class State>
 // changes nothing else, so there its outcome may be kept.
 template <class State>
 [[gnu::always_inline]] inline bool calls_unobserved(const State& state) {
-    if constexpr (takes_no_shortcut<State>) return false;
     return !state.parse_attempts().enabled && !state.call_limit_tracker().depth_and_limit();
 }
 

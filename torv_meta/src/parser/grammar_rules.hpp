@@ -43,7 +43,9 @@ struct ParseContext {
 
 // The context of a parse that takes none of the rules' shortcuts: every rule runs as its
 // grammar reads it, as it does where attempts are recorded, but on a state that records
-// nothing. It shows what the shortcuts save; nothing else parses so.
+// nothing. It shows what the shortcuts save; nothing else parses so. Block comments still
+// keep their outcomes, which only save calls: without them a parse could take time
+// exponential in the nesting of comments that do not close.
 struct PlainContext : ParseContext {};
 
 // The pairs of the whole of `input` from `rule` with no shortcut taken; the same result as
