@@ -1,6 +1,7 @@
 // The whole derive per call, as its C entry runs it: the item's text lexed, the derive (grammar
 // sources, front end, generator), the generated parser printed. For the grammar of the grammar
-// language, inline and read from its file, and for a generated grammar of 2,000 rules.
+// language, inline and read from its file, and for a generated grammar of 2,000 rules; and the
+// heap allocations of one call.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <torv/panic.hpp>
 #include <torv_generator/lib.hpp>
 
+#include "allocation_count.hpp"
 #include "generated_grammar.hpp"
 #include "meta_grammar.hpp"
 
@@ -25,10 +27,13 @@ std::string inline_item(const std::string& grammar) {
 // Bytes per second count the grammar's text.
 void run(benchmark::State& state, const std::string& item, std::size_t grammar_bytes) {
     std::size_t output_bytes = 0;
+    std::size_t call_allocations = 0;
     for (auto _ : state) {
         try {
+            const std::size_t before = allocations;
             const auto tokens = rust_syntax::lex(item);
             std::string text = rust_syntax::print(torv_generator::derive_parser(tokens.value(), true));
+            call_allocations = allocations - before;
             output_bytes = text.size();
             benchmark::DoNotOptimize(text);
         } catch (const torv::Panic& panic) {
@@ -38,6 +43,7 @@ void run(benchmark::State& state, const std::string& item, std::size_t grammar_b
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(grammar_bytes));
     state.counters["output_bytes"] = static_cast<double>(output_bytes);
+    state.counters["allocations"] = static_cast<double>(call_allocations);
 }
 
 void BM_DeriveMetaGrammarInline(benchmark::State& state) {

@@ -1,5 +1,5 @@
 // The whole grammar front end per call: parse, check the names, read and check the rules,
-// optimize.
+// optimize; and the heap allocations of one call.
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
@@ -8,6 +8,7 @@
 
 #include <torv_meta/front_end.hpp>
 
+#include "allocation_count.hpp"
 #include "meta_grammar.hpp"
 
 namespace {
@@ -56,8 +57,11 @@ std::string generated_grammar(std::size_t count) {
 }
 
 void run(benchmark::State& state, const std::string& grammar) {
+    std::size_t call_allocations = 0;
     for (auto _ : state) {
+        const std::size_t before = allocations;
         auto checked = torv_meta::front_end(grammar);
+        call_allocations = allocations - before;
         if (checked.is_err()) {
             state.SkipWithError(checked.error().message().c_str());
             break;
@@ -65,6 +69,7 @@ void run(benchmark::State& state, const std::string& grammar) {
         benchmark::DoNotOptimize(checked);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(grammar.size()));
+    state.counters["allocations"] = static_cast<double>(call_allocations);
 }
 
 void BM_MetaGrammar(benchmark::State& state) { run(state, meta_grammar_text()); }

@@ -18,30 +18,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <limits>
-#include <new>
 #include <string>
 #include <string_view>
 
 #include <torv/parser_state.hpp>
 
-namespace {
-std::size_t allocations = 0;
-}  // namespace
-
-// Counts every allocation of the program; the benchmark reads the count around one parse.
-#if defined(__GNUC__) && !defined(__clang__)
-// g++ takes the free() in a replaced operator delete for a mismatch with operator new.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "allocation_count.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The grammar-language parser on arbitrary bytes: every input ends in pairs or in one error,
-// whose report renders; pairs stay within the input and nest properly; and the parse on a
-// lean state, with its shortcuts, ends where the one that records every attempt does, with
-// the same tokens.
+// whose report renders; pairs stay within the input and nest properly; and the parses on a
+// lean state, with its shortcuts and without, end where the one that records every attempt
+// does, with the same tokens.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,22 +22,33 @@ void check(bool condition) {
     if (!condition) std::abort();
 }
 
-// The rule functions of the parser on a state of their own, lean and recording every attempt.
+// Whether the parses on `a` and `b` ended in the same place with the same tokens.
+template <class A, class B>
+void check_same_end(const A& a, const B& b) {
+    check(a.position().pos() == b.position().pos());
+    const auto& x = a.queue();
+    const auto& y = b.queue();
+    check(x.size() == y.size());
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        check(x[i].is_start() == y[i].is_start() && x[i].pair_index == y[i].pair_index &&
+              x[i].pos == y[i].pos && (x[i].is_start() || x[i].rule == y[i].rule));
+    }
+}
+
+// The rule functions of the parser on states of their own: lean, lean taking no shortcut, and
+// recording every attempt.
 void check_shortcuts(std::string_view input) {
     using torv_meta::parser::grammar::rules::LeanState;
+    using torv_meta::parser::grammar::rules::PlainState;
     using torv_meta::parser::grammar::rules::State;
     LeanState lean(input);
+    PlainState plain(input);
     State recorded(input, torv::ParseSettings{}, torv::Attempts::Recorded);
     namespace visible = torv_meta::parser::grammar::rules::visible;
-    check(visible::grammar_rules(lean) == visible::grammar_rules(recorded));
-    check(lean.position().pos() == recorded.position().pos());
-    const auto& a = lean.queue();
-    const auto& b = recorded.queue();
-    check(a.size() == b.size());
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        check(a[i].is_start() == b[i].is_start() && a[i].pair_index == b[i].pair_index &&
-              a[i].pos == b[i].pos && (a[i].is_start() || a[i].rule == b[i].rule));
-    }
+    const bool matched = visible::grammar_rules(recorded);
+    check(visible::grammar_rules(lean) == matched && visible::grammar_rules(plain) == matched);
+    check_same_end(lean, recorded);
+    check_same_end(plain, recorded);
 }
 
 }  // namespace

@@ -4,11 +4,17 @@
 // against the same meta-grammar written for PEGTL, over one large generated grammar text.
 // Workload "json": a JSON parser on the torv runtime against PEGTL's own JSON grammar, over JSON
 // files given with --json=PATH and one large generated document.
-// PEGTL runs twice on each: as a pure recognizer and building a parse tree of the same rules
-// that make pairs on the torv side.
 //
-// Before anything is timed, every contestant must accept every input, and the torv pairs and
-// the PEGTL tree nodes must agree in number for each rule; otherwise the program stops.
+// The grammar parser runs twice: as TorvParser::parse runs, taking its hand-written shortcuts,
+// and plain, every rule as its grammar reads it, as generated code runs (the JSON rule set
+// takes no shortcuts). PEGTL runs twice on each workload: as a pure recognizer, and with a
+// control class that builds the flat token queue that torv builds (pegtl_flat_tokens.hpp), for
+// the same rules.
+//
+// Before anything is timed, every contestant must accept every input, and torv's pairs, plain
+// and not, and PEGTL's tokens must agree in number for each rule; otherwise the program stops.
+// Each timed repetition parses its input once untimed first, so that it starts warm: the
+// input in the cache, the queue storage that each side keeps from its last parse at hand.
 //
 // Options of its own (the rest go to Google Benchmark):
 //   --json=PATH        a JSON file to measure (repeatable)
@@ -22,17 +28,17 @@
 #include <functional>
 #include <iostream>
 #include <map>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <tao/pegtl.hpp>
-#include <tao/pegtl/contrib/parse_tree.hpp>
 
 #include <torv_meta/parser/grammar.hpp>
 
 #include "inputs.hpp"
+#include "parser/grammar_rules.hpp"
+#include "pegtl_flat_tokens.hpp"
 #include "pegtl_json.hpp"
 #include "pegtl_meta_grammar.hpp"
 #include "torv_json.hpp"
@@ -41,7 +47,7 @@ namespace {
 
 namespace p = tao::pegtl;
 using Input = p::memory_input<p::tracking_mode::lazy, p::eol::lf_crlf>;
-// Number of nodes for each rule name.
+// Number of pairs or tokens for each rule name.
 using Counts = std::map<std::string, std::size_t, std::less<>>;
 
 struct Workload {
@@ -51,7 +57,7 @@ struct Workload {
 };
 
 // One contestant: parses the text and reports whether it accepted it; with `counts`, it also
-// counts the nodes of its tree (outside the timed runs).
+// counts what it built for each rule (outside the timed runs).
 using Contestant = std::function<bool(std::string_view text, Counts* counts)>;
 
 template <class R>
@@ -65,13 +71,10 @@ bool count_torv(const torv::Result<torv::Pairs<R>, torv::Error<R>>& result, Coun
     return true;
 }
 
-void count_pegtl_nodes(const p::parse_tree::node& node, Counts& counts) {
-    if (!node.is_root()) {
-        const std::string_view type = node.type;
-        const std::size_t colon = type.rfind(':');
-        ++counts[std::string(colon == std::string_view::npos ? type : type.substr(colon + 1))];
-    }
-    for (const auto& child : node.children) count_pegtl_nodes(*child, counts);
+// A rule's name without its namespaces.
+std::string_view unqualified(std::string_view type) {
+    const std::size_t colon = type.rfind(':');
+    return colon == std::string_view::npos ? type : type.substr(colon + 1);
 }
 
 template <class Grammar>
@@ -81,18 +84,29 @@ bool pegtl_recognize(std::string_view text, Counts*) {
 }
 
 template <class Grammar, template <class...> class Selector>
-bool pegtl_tree(std::string_view text, Counts* counts) {
+bool pegtl_flat_tokens(std::string_view text, Counts* counts) {
+    using namespace peer::pegtl_flat;
+    static Queue queue;
+    queue.reset(text.data());
     Input in(text.data(), text.size(), "input");
-    const auto root = p::parse_tree::parse<Grammar, Selector>(in);
-    if (root == nullptr) return false;
-    if (counts != nullptr) count_pegtl_nodes(*root, *counts);
-    benchmark::DoNotOptimize(root.get());
+    if (!p::parse<Grammar, p::nothing, flat_tokens<Selector>::template control>(in, queue)) return false;
+    benchmark::DoNotOptimize(queue.tokens.begin());
+    if (counts != nullptr)
+        for (const Token& token : queue.tokens)
+            if (token.kind == Token::Kind::End) ++(*counts)[std::string(unqualified(rule_names()[token.rule]))];
     return true;
 }
 
 bool torv_grammar(std::string_view text, Counts* counts) {
     using torv_meta::parser::grammar::Rule;
     const auto result = torv_meta::parser::grammar::TorvParser::parse(Rule::grammar_rules, text);
+    benchmark::DoNotOptimize(&result);
+    return count_torv(result, counts);
+}
+
+bool torv_grammar_plain(std::string_view text, Counts* counts) {
+    using torv_meta::parser::grammar::Rule;
+    const auto result = torv_meta::parser::grammar::parse_plain(Rule::grammar_rules, text);
     benchmark::DoNotOptimize(&result);
     return count_torv(result, counts);
 }
@@ -106,11 +120,12 @@ bool torv_json(std::string_view text, Counts* counts) {
 std::vector<std::pair<std::string, Contestant>> contestants(const std::string& workload) {
     if (workload == "grammar")
         return {{"torv", torv_grammar},
+                {"torv_plain", torv_grammar_plain},
                 {"pegtl_recognizer", pegtl_recognize<peer::pegtl_meta::grammar_rules>},
-                {"pegtl_parse_tree", pegtl_tree<peer::pegtl_meta::grammar_rules, peer::pegtl_meta::tree_rule>}};
+                {"pegtl_flat_tokens", pegtl_flat_tokens<peer::pegtl_meta::grammar_rules, peer::pegtl_meta::token_rule>}};
     return {{"torv", torv_json},
             {"pegtl_recognizer", pegtl_recognize<peer::pegtl_json::document>},
-            {"pegtl_parse_tree", pegtl_tree<peer::pegtl_json::document, peer::pegtl_json::tree_rule>}};
+            {"pegtl_flat_tokens", pegtl_flat_tokens<peer::pegtl_json::document, peer::pegtl_json::token_rule>}};
 }
 
 std::string describe(const Counts& counts) {
@@ -119,9 +134,9 @@ std::string describe(const Counts& counts) {
     return text;
 }
 
-// Runs every contestant once on the workload and compares the trees; false on any fault.
+// Runs every contestant once on the workload and compares what they built; false on any fault.
 bool check(const Workload& workload) {
-    std::map<std::string, Counts> trees;
+    std::map<std::string, Counts> built;
     bool sound = true;
     for (const auto& [name, contestant] : contestants(workload.name)) {
         Counts counts;
@@ -129,21 +144,22 @@ bool check(const Workload& workload) {
             std::cerr << "FAULT: " << name << " rejects " << workload.input_name << "\n";
             sound = false;
         }
-        if (!counts.empty()) trees.emplace(name, std::move(counts));
+        if (!counts.empty()) built.emplace(name, std::move(counts));
     }
-    const Counts& torv = trees["torv"];
-    const Counts& pegtl = trees["pegtl_parse_tree"];
-    if (sound && torv != pegtl) {
-        std::cerr << "FAULT: the trees of " << workload.input_name << " differ\ntorv:\n"
-                  << describe(torv) << "pegtl_parse_tree:\n"
-                  << describe(pegtl);
-        sound = false;
+    const Counts& torv = built["torv"];
+    for (const auto& [name, counts] : built) {
+        if (sound && counts != torv) {
+            std::cerr << "FAULT: torv and " << name << " differ on " << workload.input_name << "\ntorv:\n"
+                      << describe(torv) << name << ":\n"
+                      << describe(counts);
+            sound = false;
+        }
     }
     std::size_t nodes = 0;
     for (const auto& entry : torv) nodes += entry.second;
     std::cerr << "checked " << workload.name << "/" << workload.input_name << ": " << workload.text.size()
               << " bytes, " << nodes << " nodes in " << torv.size() << " kinds, "
-              << (sound ? "all accept, trees agree" : "FAULTY") << "\n";
+              << (sound ? "all accept, counts agree" : "FAULTY") << "\n";
     return sound;
 }
 
@@ -180,7 +196,7 @@ int main(int argc, char** argv) {
     bool sound = true;
     for (const Workload& workload : workloads) sound = check(workload) && sound;
     if (!sound) {
-        std::cerr << "not timed: a contestant fails or the trees differ\n";
+        std::cerr << "not timed: a contestant fails or the counts differ\n";
         return 1;
     }
 
@@ -189,6 +205,7 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark(
                 (workload.name + "/" + workload.input_name + "/" + name).c_str(),
                 [&workload, run = contestant](benchmark::State& state) {
+                    if (!run(workload.text, nullptr)) state.SkipWithError("input rejected");
                     for (auto _ : state)
                         if (!run(workload.text, nullptr)) state.SkipWithError("input rejected");
                     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *

@@ -1,6 +1,6 @@
 #pragma once
 
-// PEGTL's own JSON grammar (RFC 8259), read to the end of the input. `tree_rule` selects the
+// PEGTL's own JSON grammar (RFC 8259), read to the end of the input. `token_rule` selects the
 // rules that are pairs on the torv side: objects, members, keys, arrays, the scalar values and
 // the end of the input.
 
@@ -17,7 +17,7 @@ struct EOI : p::eof {};
 struct document : p::seq<json::text, EOI> {};
 
 template <class Rule>
-using tree_rule = p::parse_tree::selector<
+using token_rule = p::parse_tree::selector<
     Rule, p::parse_tree::store_content::on<json::object, json::member, json::key, json::array, json::string,
                                            json::number, json::false_, json::true_, json::null, EOI>>;
 

@@ -2,7 +2,7 @@
 
 // The grammar language of torv written for PEGTL: the same 65 rules as torv_meta/grammar/torv.torv,
 // with the implicit skip written out where torv's non-atomic rules run it, so that it accepts
-// the same texts. `tree_rule` selects the rules whose matches become nodes: exactly those that
+// the same texts. `token_rule` selects the rules whose matches make tokens: exactly those that
 // give pairs on the torv side. Where torv calls a pair-making rule from inside an atomic rule
 // (and so makes no pair), the PEGTL version uses an unselected copy of it instead.
 
@@ -115,7 +115,7 @@ struct EOI : p::eof {};
 struct grammar_rules : nseq<p::bof, nstar<grammar_doc>, nstar<grammar_rule>, EOI> {};
 
 template <class Rule>
-using tree_rule = p::parse_tree::selector<
+using token_rule = p::parse_tree::selector<
     Rule,
     p::parse_tree::store_content::on<
         grammar_rule, assignment_operator, opening_brace, closing_brace, opening_paren, closing_paren, opening_brack,

@@ -76,8 +76,8 @@ OptimizedRule rule_to_optimized_rule(ast::Rule rule) {
 }
 
 std::vector<OptimizedRule> optimize(std::vector<ast::Rule> rules) {
-    const RuleMap rule_map = to_hash_map(rules);
-    skipper::SkipStrings skip_strings(rule_map);
+    const RuleMap bodies_of_strings = skipper::bodies_of_strings(rules);
+    skipper::SkipStrings skip_strings(bodies_of_strings);
     std::vector<OptimizedRule> optimized;
     optimized.reserve(rules.size());
     for (ast::Rule& rule : rules) {
@@ -87,7 +87,7 @@ std::vector<OptimizedRule> optimize(std::vector<ast::Rule> rules) {
         optimized.push_back(rule_to_optimized_rule(std::move(rewritten)));
     }
     const restorer::StackChangingRules changing =
-        restorer::stack_changing_rules(to_optimized_hash_map(optimized));
+        restorer::stack_changing_rules(optimized);
     for (OptimizedRule& rule : optimized) rule = restorer::restore_on_err(std::move(rule), changing);
     return optimized;
 }

@@ -17,6 +17,7 @@ namespace {
 
 using torv_meta::parser::grammar::max_nesting_depth;
 using torv_meta::parser::grammar::rules::LeanState;
+using torv_meta::parser::grammar::rules::PlainState;
 using torv_meta::parser::grammar::rules::State;
 using torv_meta::parser::grammar::Rule;
 using torv_meta::parser::grammar::rule_name;
@@ -303,12 +304,13 @@ auto run(bool (*rule_function)(S&), S&& state) {
 }
 
 // Shortcuts are taken on a lean state and on one that records nothing; the program in full,
-// with every attempt recorded, must end in the same place with the same pairs, whether it
-// matches or not.
-template <bool (*Full)(State&), bool (*Lean)(LeanState&)>
+// with every attempt recorded, and a plain parse must end in the same place with the same
+// pairs, whether they match or not.
+template <bool (*Full)(State&), bool (*Lean)(LeanState&), bool (*Plain)(PlainState&)>
 void expect_shortcuts_end_alike(const std::string& text) {
     const auto full = run(Full, State(text, torv::ParseSettings{}, torv::Attempts::Recorded));
     EXPECT_EQ(run(Lean, LeanState(text)), full) << text;
+    EXPECT_EQ(run(Plain, PlainState(text)), full) << text;
     EXPECT_EQ(run(Full, State(text, torv::ParseSettings{}, torv::Attempts::Unrecorded)), full)
         << text;
 }
@@ -352,9 +354,9 @@ TEST(GrammarTest, ShortcutsEndLikeTheFullProgram) {
         "",
     };
     for (const std::string& text : texts) {
-        expect_shortcuts_end_alike<visible::grammar_rules, visible::grammar_rules>(text);
-        expect_shortcuts_end_alike<visible::expression, visible::expression>(text);
-        expect_shortcuts_end_alike<visible::COMMENT, visible::COMMENT>(text);
+        expect_shortcuts_end_alike<visible::grammar_rules, visible::grammar_rules, visible::grammar_rules>(text);
+        expect_shortcuts_end_alike<visible::expression, visible::expression, visible::expression>(text);
+        expect_shortcuts_end_alike<visible::COMMENT, visible::COMMENT, visible::COMMENT>(text);
     }
 }
 

@@ -283,7 +283,7 @@ TEST(Restorer, ReachabilityOverTheRulesGivesTheAnswersOfFreshCaches) {
             rules.push_back(OptimizedRule{name, RuleType::Normal, optimized(std::move(body))});
         }
         const OptimizedRuleMap map = to_optimized_hash_map(rules);
-        const restorer::StackChangingRules changing = restorer::stack_changing_rules(map);
+        const restorer::StackChangingRules changing = restorer::stack_changing_rules(rules);
         for (const OptimizedRule& rule : rules) {
             const std::string literal = rule.expr.clone()
                                             .map_bottom_up([&map](OptimizedExpr expr) {

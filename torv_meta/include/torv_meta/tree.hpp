@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <concepts>
 #include <cstddef>
@@ -15,6 +16,8 @@
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include <torv_meta/walk_stack.hpp>
 
 // The node kinds of the expression trees (ast::Expr, optimizer::OptimizedExpr and the rule
 // reader's ParserNode) and the generic operations over them. Every kind is a small aggregate
@@ -305,50 +308,64 @@ void dismantle_children(Kind& kind) noexcept {
         kind);
 }
 
-// Builds a tree of `Target` nodes from the tree at `root`, children before their parents:
+// The places of the children of `node`, in payload order; the places after its last child
+// are null.
+template <class Node>
+std::array<std::unique_ptr<Node>*, 2> child_places(Node& node) {
+    return std::visit(
+        [](auto& kind) {
+            std::array<std::unique_ptr<Node>*, 2> places{};
+            const auto slots = child_slots<Node>(kind);
+            std::copy(slots.begin(), slots.end(), places.begin());
+            return places;
+        },
+        node.kind());
+}
+
+// Builds a tree of `Target` nodes from the tree at `root`, parents before their children:
 // `make(source node, target kind)` makes each target node from its kind, whose children are
-// the targets already built and whose other fields are copied from a const source and moved
-// from any other.
+// filled in afterwards and whose other fields are copied from a const source and moved from
+// any other.
 template <class Target, class Source, class Make>
 Target rebuild(Source& root, Make&& make) {
     constexpr bool copies = std::is_const_v<Source>;
-    struct Step {
-        Source* node;
-        bool children_pushed;
-    };
-    std::vector<Step> steps{{&root, false}};
-    std::vector<Target> built;
-    while (!steps.empty()) {
-        const Step step = steps.back();
-        if (!step.children_pushed) {
-            steps.back().children_pushed = true;
-            push_children(*step.node, steps, [](Source* child) { return Step{child, false}; });
-            continue;
-        }
-        steps.pop_back();
-        Target target = std::visit(
+    const auto made = [&make](Source& node) {
+        return std::visit(
             [&](auto& kind) {
                 using Kind = std::remove_cvref_t<decltype(kind)>;
                 using TargetKind = typename rebind<Kind, Target>::type;
-                const std::size_t first = built.size() - child_count<Kind>;
-                std::size_t next = first;
-                TargetKind converted = convert_fields<TargetKind>(kind, [&](auto& field) {
+                return make(node, convert_fields<TargetKind>(kind, [](auto& field) {
                     using Field = std::remove_cvref_t<decltype(field)>;
                     if constexpr (is_child<Field>) {
-                        return box<Target>(std::move(built[next++]));
+                        return std::unique_ptr<Target>();
                     } else if constexpr (copies) {
                         return Field(field);
                     } else {
                         return Field(std::move(field));
                     }
-                });
-                built.erase(built.begin() + static_cast<std::ptrdiff_t>(first), built.end());
-                return make(*step.node, std::move(converted));
+                }));
             },
-            step.node->kind());
-        built.push_back(std::move(target));
+            node.kind());
+    };
+    struct Step {
+        Source* node;
+        std::unique_ptr<Target>* place;  // in the target of the node's parent
+    };
+    WalkStack<Step, 64> pending;
+    const auto push_children_of = [&pending](Source& source, Target& target) {
+        const auto places = child_places(target);
+        std::size_t next = places[1] != nullptr ? 2 : places[0] != nullptr ? 1 : 0;
+        push_children(source, pending, [&](Source* child) { return Step{child, places[--next]}; });
+    };
+    Target result = made(root);
+    push_children_of(root, result);
+    while (!pending.empty()) {
+        const Step step = pending.back();
+        pending.pop_back();
+        *step.place = box<Target>(made(*step.node));
+        push_children_of(*step.node, **step.place);
     }
-    return std::move(built.back());
+    return result;
 }
 
 // A deep copy of a tree whose node type is made from its kind alone.
@@ -380,7 +397,7 @@ bool same_fields(const Kind& left, const Kind& right, Children&& children) {
 // Structural equality: same kind, then the payload field by field, children alike.
 template <class Node>
 bool nodes_equal(const Node& a, const Node& b) {
-    std::vector<std::pair<const Node*, const Node*>> pending;
+    WalkStack<std::pair<const Node*, const Node*>, 32> pending;
     std::pair<const Node*, const Node*> next{&a, &b};
     for (;;) {
         const Node* const x = next.first;
@@ -396,7 +413,7 @@ bool nodes_equal(const Node& a, const Node& b) {
                                              if (first_left == nullptr) {
                                                  first_left = &l, first_right = &r;
                                              } else {
-                                                 pending.emplace_back(&l, &r);
+                                                 pending.push_back({&l, &r});
                                              }
                                          });
             },
@@ -421,7 +438,8 @@ Node map_bottom_up(Node node, F& f) {
         Node* node;
         bool children_done;
     };
-    std::vector<Step> steps{{&node, false}};
+    WalkStack<Step, 64> steps;
+    steps.push_back({&node, false});
     while (!steps.empty()) {
         const Step step = steps.back();
         if (!step.children_done) {
@@ -441,7 +459,7 @@ Node map_bottom_up(Node node, F& f) {
 template <class Node, class F>
 Node map_top_down(Node node, F& f) {
     Node result = f(std::move(node));
-    std::vector<Node*> pending;
+    WalkStack<Node*, 64> pending;
     const auto itself = [](Node* child) { return child; };
     push_children(result, pending, itself);
     while (!pending.empty()) {
@@ -461,8 +479,9 @@ Value fold_bottom_up(const Node& root, F&& f) {
         const Node* node;
         bool children_pushed;
     };
-    std::vector<Step> steps{{&root, false}};
-    std::vector<Value> values;
+    WalkStack<Step, 64> steps;
+    steps.push_back({&root, false});
+    WalkStack<Value, 32> values;
     while (!steps.empty()) {
         const Step step = steps.back();
         const std::size_t children = std::visit(
@@ -475,8 +494,8 @@ Value fold_bottom_up(const Node& root, F&& f) {
         }
         steps.pop_back();
         const std::size_t first = values.size() - children;
-        Value value = f(*step.node, std::span<const Value>(values.data() + first, children));
-        values.resize(first);
+        Value value = f(*step.node, std::span<const Value>(values.begin() + first, children));
+        values.truncate(first);
         values.push_back(std::move(value));
     }
     return std::move(values.back());
@@ -486,7 +505,8 @@ Value fold_bottom_up(const Node& root, F&& f) {
 // whole lhs subtree before the rhs one.
 template <class Node, class F>
 void for_each_top_down(const Node& root, F&& f) {
-    std::vector<const Node*> pending{&root};
+    WalkStack<const Node*, 64> pending;
+    pending.push_back(&root);
     while (!pending.empty()) {
         const Node& node = *pending.back();
         pending.pop_back();

@@ -1,10 +1,13 @@
 #include "restorer.hpp"
 
+#include <algorithm>
 #include <string_view>
 #include <type_traits>
 #include <variant>
 #include <unordered_map>
 #include <vector>
+
+#include <torv_meta/walk_stack.hpp>
 
 namespace torv_meta::optimizer::restorer {
 
@@ -21,26 +24,35 @@ bool changes_stack_itself(const OptimizedExpr& node) {
 // reference would have found, and the first find ends the question. So the answer for every
 // rule can be worked out once, as reachability over the references, instead of walking the
 // referenced rules for every question.
-StackChangingRules stack_changing_rules(const OptimizedRuleMap& rules) {
-    std::unordered_map<std::string_view, std::vector<std::string_view>> referrers;
+StackChangingRules stack_changing_rules(const std::vector<OptimizedRule>& rules) {
+    // Of two rules with one name, the later one's body counts.
+    std::unordered_map<std::string_view, const OptimizedExpr*> bodies;
+    bodies.reserve(rules.size());
+    for (const OptimizedRule& rule : rules) bodies.insert_or_assign(rule.name, &rule.expr);
+    struct Reference {
+        std::string_view target;
+        std::string_view referrer;
+    };
+    std::vector<Reference> references;
     std::vector<std::string_view> pending;
     StackChangingRules changing;
-    for (const auto& [name, body] : rules) {
+    for (const auto& [name, body] : bodies) {
         bool direct = false;
-        for (const OptimizedExpr* node : body.iter_top_down()) {
+        for (const OptimizedExpr* node : body->iter_top_down()) {
             direct = direct || changes_stack_itself(*node);
             if (const auto* reference = node->get_if<OptimizedExpr::Identifier>())
-                referrers[reference->name].push_back(name);
+                references.push_back({reference->name, name});
         }
-        if (direct && changing.insert(name).second) pending.push_back(name);
+        if (direct && changing.insert(std::string(name)).second) pending.push_back(name);
     }
+    const auto by_target = [](const Reference& a, const Reference& b) { return a.target < b.target; };
+    std::sort(references.begin(), references.end(), by_target);
     while (!pending.empty()) {
-        const std::string_view name = pending.back();
+        const Reference to{pending.back(), {}};
         pending.pop_back();
-        const auto found = referrers.find(name);
-        if (found == referrers.end()) continue;
-        for (const std::string_view referrer : found->second) {
-            if (changing.insert(std::string(referrer)).second) pending.push_back(referrer);
+        const auto [first, last] = std::equal_range(references.begin(), references.end(), to, by_target);
+        for (auto reference = first; reference != last; ++reference) {
+            if (changing.insert(std::string(reference->referrer)).second) pending.push_back(reference->referrer);
         }
     }
     return changing;
@@ -50,7 +62,7 @@ OptimizedRule restore_on_err(OptimizedRule rule, const StackChangingRules& chang
     // Whether each node rebuilt so far, whose parent is not yet, changes the stack outside the
     // parts already wrapped, in the order of the walk: the last ones belong to the children of
     // the node at hand. So each node is looked at once, not once for every node above it.
-    std::vector<char> changes;
+    WalkStack<char, 64> changes;
     const auto restore = [&](OptimizedExpr expr) {
         const std::size_t children =
             expr.is<OptimizedExpr::RestoreOnErr>()
@@ -73,7 +85,7 @@ OptimizedRule restore_on_err(OptimizedRule rule, const StackChangingRules& chang
                 });
             },
             expr.kind());
-        changes.resize(first);
+        changes.truncate(first);
         changes.push_back(changing_here);
         return expr;
     };

@@ -4,6 +4,7 @@
 #include <string>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include <torv_meta/optimizer.hpp>
 
@@ -12,7 +13,8 @@ namespace torv_meta::optimizer::restorer {
 // The rules whose bodies change the match stack (a push, DROP or POP), there or through the
 // rules they refer to.
 using StackChangingRules = std::unordered_set<std::string>;
-StackChangingRules stack_changing_rules(const OptimizedRuleMap& rules);
+// Of two rules with one name, the later one counts.
+StackChangingRules stack_changing_rules(const std::vector<OptimizedRule>& rules);
 
 // Wraps in a RestoreOnErr every alternative, optional part and repeated part of the rule that
 // changes the match stack, there or through the rules it refers to. `changing` is

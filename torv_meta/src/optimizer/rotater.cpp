@@ -1,5 +1,6 @@
 #include "rotater.hpp"
 
+#include <memory>
 #include <utility>
 
 namespace torv_meta::optimizer::rotater {
@@ -8,15 +9,19 @@ using ast::Expr;
 
 namespace {
 
-// Binary(Binary(x, y), z) becomes Binary(x, Binary(y, z)); whether `expr` had that shape.
+// Binary(Binary(x, y), z) becomes Binary(x, Binary(y, z)), the inner node turned into the new
+// right side; whether `expr` had that shape.
 template <class Binary>
 bool rotate_right(Expr& expr) {
     auto* outer = expr.get_if<Binary>();
     if (outer == nullptr) return false;
     auto* inner = outer->lhs->template get_if<Binary>();
     if (inner == nullptr) return false;
-    auto rest = tree::box<Expr>(Binary{std::move(inner->rhs), std::move(outer->rhs)});
-    expr = Expr(Binary{std::move(inner->lhs), std::move(rest)});
+    std::unique_ptr<Expr> rest = std::move(outer->lhs);
+    outer->lhs = std::move(inner->lhs);
+    inner->lhs = std::move(inner->rhs);
+    inner->rhs = std::move(outer->rhs);
+    outer->rhs = std::move(rest);
     return true;
 }
 

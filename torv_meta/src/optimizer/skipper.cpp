@@ -25,6 +25,21 @@ const Expr::Identifier* as_reference(const Expr& item) { return item.get_if<Expr
 
 }  // namespace
 
+RuleMap bodies_of_strings(const std::vector<ast::Rule>& rules) {
+    RuleMap map;
+    for (const ast::Rule& rule : rules) {
+        const bool of_strings = each_alternative(rule.expr, [](const Expr& item) {
+            return item.is<Expr::Literal>() || item.is<Expr::Identifier>();
+        });
+        if (of_strings) {
+            map.insert_or_assign(rule.name, rule.expr.clone());
+        } else {
+            map.erase(rule.name);
+        }
+    }
+    return map;
+}
+
 std::optional<std::vector<std::string_view>> SkipStrings::of(const Expr& expr) {
     each_alternative(expr, [&](const Expr& item) {
         if (const auto* reference = as_reference(item)) work_out(reference->name);

@@ -45,6 +45,11 @@ private:
     std::unordered_map<std::string_view, Known> by_rule_;  // keys point into the rule map
 };
 
+// The bodies of `rules` that are a literal, a reference or a right-nested choice of those, by
+// rule name, the later of two rules with one name winning: no other body can give strings, so
+// the strings of skip patterns are worked out from these alone.
+RuleMap bodies_of_strings(const std::vector<ast::Rule>& rules);
+
 // In an atomic rule, replaces `(!choice-of-literals ~ ANY)*` by a SkipUntil over the literals,
 // following references to rules through `strings`. Other rules come back unchanged.
 ast::Rule skip(ast::Rule rule, SkipStrings& strings);

@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include <torv/internal/byte_search.hpp>
@@ -60,12 +61,18 @@ std::string nesting_message(Nested kind) {
            " levels";
 }
 
+// Whether the rules take no shortcut on `State`: those of a plain parse.
+template <class State>
+constexpr bool takes_no_shortcut =
+    std::is_same_v<std::remove_cvref_t<decltype(std::declval<const State&>().context())>, PlainContext>;
+
 // Where a parse's attempts go unrecorded and no call limit counts its calls, nothing shows
 // how the parse got to its tokens but the tokens themselves. There the rules below take
 // shortcuts that end in the same place and make the same tokens as their programs, which run
 // in full everywhere else so that the record and the count stay exact.
 template <class State>
 [[gnu::always_inline]] inline bool unobserved(const State& state) {
+    if constexpr (takes_no_shortcut<State>) return false;
     return torv::internal::only_tokens_observed(state);
 }
 
@@ -1032,9 +1039,10 @@ bool SOI(State& state) { return state.start_of_input(); }
 }  // namespace visible
 
 // The rule functions of grammar_rules.hpp, for both states.
-#define TORV_META_RULE_FUNCTION(name)   \
-    template bool name<State>(State&); \
-    template bool name<LeanState>(LeanState&);
+#define TORV_META_RULE_FUNCTION(name)           \
+    template bool name<State>(State&);         \
+    template bool name<LeanState>(LeanState&); \
+    template bool name<PlainState>(PlainState&);
 #define TORV_META_VISIBLE_RULE_FUNCTION(name) TORV_META_RULE_FUNCTION(visible::name)
 
 TORV_META_RULE_FUNCTION(hidden::skip)
@@ -1062,12 +1070,15 @@ bool dispatch(Rule rule, State& state) {
 
 static_assert(torv::Parser<TorvParser, Rule>);
 
-torv::Result<torv::Pairs<Rule>, torv::Error<Rule>> TorvParser::parse(Rule rule,
-                                                                    std::string_view input) {
+namespace {
+
+// A parse of the whole of `input` from `rule`, each run on a state that holds a `Context`.
+template <class Context>
+torv::Result<torv::Pairs<Rule>, torv::Error<Rule>> parse_in(Rule rule, std::string_view input) {
     // Where the run whose result stands first nested too deep, if it did.
     std::optional<std::size_t> crossed_at;
     Nested crossed_by = Nested::expression;
-    auto result = torv::state<Rule, ParseContext>(
+    auto result = torv::state<Rule, Context>(
         input, [rule, &crossed_at, &crossed_by](auto& state) {
             const bool matched = rules::dispatch(rule, state);
             crossed_at = state.context().crossed_at;
@@ -1078,6 +1089,17 @@ torv::Result<torv::Pairs<Rule>, torv::Error<Rule>> TorvParser::parse(Rule rule,
     return torv::Err(torv::Error<Rule>::new_from_pos(
         torv::ErrorVariant<Rule>::custom(nesting_message(crossed_by)),
         torv::Position::new_internal(input, *crossed_at)));
+}
+
+}  // namespace
+
+torv::Result<torv::Pairs<Rule>, torv::Error<Rule>> TorvParser::parse(Rule rule,
+                                                                    std::string_view input) {
+    return parse_in<ParseContext>(rule, input);
+}
+
+torv::Result<torv::Pairs<Rule>, torv::Error<Rule>> parse_plain(Rule rule, std::string_view input) {
+    return parse_in<PlainContext>(rule, input);
 }
 
 }  // namespace torv_meta::parser::grammar

@@ -4,9 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 
+#include <torv/error.hpp>
+#include <torv/iterators/pairs.hpp>
 #include <torv/parser_state.hpp>
+#include <torv/result.hpp>
 #include <torv_meta/parser/grammar.hpp>
 
 // The rule functions of the grammar-language parser, declared for the parser itself, for its
@@ -37,11 +41,24 @@ struct ParseContext {
     std::unordered_map<std::size_t, CommentOutcome> kept_comments;
 };
 
+// The context of a parse that takes none of the rules' shortcuts: every rule runs as its
+// grammar reads it, as it does where attempts are recorded, but on a state that records
+// nothing. It shows what the shortcuts save; nothing else parses so. Block comments still
+// keep their outcomes, which only save calls: without them a parse could take time
+// exponential in the nesting of comments that do not close.
+struct PlainContext : ParseContext {};
+
+// The pairs of the whole of `input` from `rule` with no shortcut taken; the same result as
+// TorvParser::parse.
+torv::Result<torv::Pairs<Rule>, torv::Error<Rule>> parse_plain(Rule rule, std::string_view input);
+
 namespace rules {
 
-// Every rule function runs on either state, and the library holds both forms of each.
+// Every rule function runs on either state, and the library holds both forms of each, and
+// the lean form of a plain parse.
 using State = torv::ParserState<Rule, torv::Bookkeeping::AsChosen, ParseContext>;
 using LeanState = torv::LeanParserState<Rule, ParseContext>;
+using PlainState = torv::LeanParserState<Rule, PlainContext>;
 
 namespace hidden {
 template <class State>

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <span>
-#include <vector>
 #include <string>
 #include <type_traits>
 #include <variant>
 
 #include <torv_meta/parser.hpp>
+#include <torv_meta/walk_stack.hpp>
 
 namespace torv_meta::parser {
 namespace {
@@ -78,7 +78,8 @@ std::optional<torv::Error<grammar::Rule>> add_unrolled_size(const ParserNode& bo
                                                             std::uint64_t& total) {
     // The outermost repetitions that unroll, in pre-order; what lies below one is measured with
     // it.
-    std::vector<const ParserNode*> pending{&body};
+    WalkStack<const ParserNode*, 64> pending;
+    pending.push_back(&body);
     while (!pending.empty()) {
         const ParserNode& node = *pending.back();
         pending.pop_back();

@@ -4,6 +4,8 @@
 #include <type_traits>
 #include <variant>
 
+#include <torv_meta/walk_stack.hpp>
+
 namespace torv_meta::validator {
 namespace {
 
@@ -92,16 +94,15 @@ constexpr std::uint32_t ALL = 2;
 // sequence or a choice from its two sides'; a form around one child has that child's value.
 // `known`, when given, holds the values of expressions folded before, which are not folded
 // again, and receives the new ones.
-template <class Value, class Leaf, class Join>
-Value fold(Test test, const ParserExpr& expr, std::unordered_map<const ParserExpr*, Value>* known,
-           Leaf&& leaf, Join&& join) {
+template <class Value, class Known, class Leaf, class Join>
+Value fold(Test test, const ParserExpr& expr, Known* known, Leaf&& leaf, Join&& join) {
     struct Step {
         const ParserExpr* expr;
         Form form;
         std::uint8_t entered;  // children entered so far; each leaves its value in `values`
     };
-    std::vector<Step> steps;
-    std::vector<Value> values;
+    WalkStack<Step, 64> steps;
+    WalkStack<Value, 64> values;
     const auto finish = [&](const ParserExpr* each, Value value) {
         if (known) known->emplace(each, value);
         values.push_back(std::move(value));
@@ -253,7 +254,7 @@ std::uint32_t RuleGraph::add_gate(Network& network, std::uint32_t inputs_needed)
 std::uint32_t RuleGraph::build(Network& network, Test test, const ParserNode& node) {
     const std::uint32_t never = static_cast<std::uint32_t>(size());
     const std::uint32_t always = never + 1;
-    return fold<std::uint32_t>(
+    return fold<std::uint32_t, Memo<std::uint32_t>>(
         test, node.expr, nullptr,
         [&](const Form& form) -> std::uint32_t {
             if (form.kind == Form::Kind::Constant) return form.value ? always : never;
@@ -340,7 +341,9 @@ bool RuleGraph::holds(Test test, const ParserExpr& expr, std::span<const Id> exc
     auto found = network.restricted.find(key);
     if (found == network.restricted.end()) {
         std::vector<char> answers = fixed_point(network, key);
-        found = network.restricted.emplace(std::move(key), Answers{std::move(answers), {}}).first;
+        found = network.restricted
+                    .emplace(std::move(key), Answers{std::move(answers), Memo<char>(&arena_)})
+                    .first;
     }
     return evaluate(test, expr, found->second);
 }

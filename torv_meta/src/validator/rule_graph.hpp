@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <memory_resource>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -58,6 +59,10 @@ public:
     bool holds(Test test, const ParserExpr& expr, std::span<const Id> excluded = {});
 
 private:
+    // What each expression asked about gave, by its address.
+    template <class Value>
+    using Memo = std::pmr::unordered_map<const ParserExpr*, Value>;
+
     struct Gate {
         std::uint32_t inputs_needed;  // 1 for "any", 2 for "all"
     };
@@ -65,17 +70,20 @@ private:
     // so far for the expressions asked about under them, each expression worked out once.
     struct Answers {
         std::vector<char> rules;
-        std::unordered_map<const ParserExpr*, char> expressions;
+        Memo<char> expressions;
     };
     // Gates 0 to size()-1 stand for the rules; then one that never holds and one that always
     // does; then one per sequence and choice.
     struct Network {
+        explicit Network(std::pmr::memory_resource* arena)
+            : users(arena), unrestricted{{}, Memo<char>(arena)}, reach(arena) {}
+
         std::vector<Gate> gates;
-        std::vector<std::vector<std::uint32_t>> users;
+        std::pmr::vector<std::pmr::vector<std::uint32_t>> users;
         Answers unrestricted;  // nothing excluded
         std::map<std::vector<Id>, Answers> restricted;
         // The highest component of the rules that each expression asked about refers to.
-        std::unordered_map<const ParserExpr*, std::optional<Id>> reach;
+        Memo<std::optional<Id>> reach;
     };
 
     std::uint32_t add_gate(Network& network, std::uint32_t inputs_needed);
@@ -85,11 +93,14 @@ private:
     // The highest component of the rules that `expr` refers to, when it refers to any.
     std::optional<Id> highest_component(Network& network, Test test, const ParserExpr& expr) const;
 
+    // The many small maps and lists of the graph live as long as it does, so they are taken
+    // from one arena and given back with it.
+    std::pmr::monotonic_buffer_resource arena_;
     std::vector<std::string_view> names_;
     std::vector<const ParserNode*> bodies_;
-    std::unordered_map<std::string_view, Id> ids_;
+    std::pmr::unordered_map<std::string_view, Id> ids_{&arena_};
     std::vector<Id> components_;  // of the graph of all references between rules
-    Network networks_[2];
+    Network networks_[2]{Network(&arena_), Network(&arena_)};
 };
 
 class ErrorMaker;
