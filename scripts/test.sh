@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test: once with g++ (warnings as errors), once with clang under
 # AddressSanitizer and UndefinedBehaviorSanitizer, where each fuzz target also runs briefly; then
-# the Rust crates' tests and clippy (Cargo builds in build/cargo). Each test program prints its
-# own summary and every failure in full; ctest adds a line per program and the total.
+# the Rust crates' tests and clippy (Cargo builds in build/cargo), and clippy on the example crate
+# examples/json (in build/examples). Each test program prints its own summary and every failure
+# in full; ctest adds a line per program and the total.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -33,3 +34,4 @@ ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 UBSAN_OPTIONS=print_stacktrac
 export TORV_DERIVE_LIB_DIR="$PWD/build/gcc/torv_derive"
 (cd rust && cargo test --offline --workspace --quiet &&
   cargo clippy --offline --workspace --all-targets --quiet -- -D warnings)
+(cd examples/json && cargo clippy --offline --all-targets --quiet -- -D warnings)

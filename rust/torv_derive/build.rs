@@ -44,7 +44,13 @@ fn build_archive() -> PathBuf {
         .arg(&build)
         .args(["-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release", "-DTORV_BENCH=OFF"])
         .args(["-DCMAKE_CXX_COMPILER=g++", "-DCMAKE_C_COMPILER=gcc"]));
-    run(Command::new("cmake").arg("--build").arg(&build).args(["--target", "torv_derive"]));
+    let mut compile = Command::new("cmake");
+    compile.arg("--build").arg(&build).args(["--target", "torv_derive"]);
+    // As many jobs as cargo gives this build.
+    if let Some(jobs) = env::var_os("NUM_JOBS") {
+        compile.arg("--parallel").arg(jobs);
+    }
+    run(&mut compile);
     build.join("torv_derive")
 }
 

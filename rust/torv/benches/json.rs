@@ -1,9 +1,12 @@
 //! The JSON rule set (tests/grammars/json.rs, in the generated form) over the inputs of the
 //! side-by-side benchmark bench/peer: the JSON files given with `--json=PATH` and the same
-//! generated document of `--json-mib=N` MiB (default 24). Each input is parsed once untimed
+//! generated document of `--json-mib=N` MiB (default 24, none with 0). Each input is parsed once untimed
 //! (its pairs counted, as the peer benchmark prints them), then timed in `--repetitions=N`
 //! rounds (default 5) of at least half a second each; the median round gives the bytes per
 //! second. Memory is warm: every timed parse follows others of the same input in the process.
+//! With `--parses=N` each input is parsed N times more after the check and nothing is timed: the
+//! instructions of one parse under callgrind are then those of `torv::parser_state::state`
+//! divided by N + 1.
 //!
 //! `cargo bench --offline --bench json -- --json=/usr/share/iso-codes/json/iso_639-3.json`
 
@@ -155,6 +158,7 @@ fn main() {
     let mut inputs = Vec::new();
     let mut json_mib = 24;
     let mut repetitions = 5;
+    let mut parses = None;
     for arg in std::env::args().skip(1) {
         if let Some(path) = arg.strip_prefix("--json=") {
             let text = std::fs::read_to_string(path).unwrap_or_else(|error| panic!("cannot read {path}: {error}"));
@@ -164,11 +168,15 @@ fn main() {
             json_mib = mib.parse().expect("--json-mib takes a number of MiB");
         } else if let Some(count) = arg.strip_prefix("--repetitions=") {
             repetitions = count.parse().expect("--repetitions takes a number");
+        } else if let Some(count) = arg.strip_prefix("--parses=") {
+            parses = Some(count.parse::<usize>().expect("--parses takes a number"));
         } else if arg != "--bench" {
             panic!("unknown argument {arg}");
         }
     }
-    inputs.push(("generated".to_owned(), generate_json_document(json_mib << 20)));
+    if json_mib != 0 {
+        inputs.push(("generated".to_owned(), generate_json_document(json_mib << 20)));
+    }
 
     for (name, text) in &inputs {
         let pairs = JsonParser::parse(Rule::json, text).unwrap_or_else(|error| panic!("{name} is refused:\n{error}"));
@@ -178,6 +186,15 @@ fn main() {
         }
         let nodes: usize = kinds.values().sum();
         eprintln!("checked json/{name}: {} bytes, {nodes} nodes in {} kinds", text.len(), kinds.len());
+    }
+
+    if let Some(parses) = parses {
+        for (_, text) in &inputs {
+            for _ in 0..parses {
+                assert!(black_box(JsonParser::parse(Rule::json, black_box(text)).is_ok()));
+            }
+        }
+        return;
     }
 
     println!("| input | bytes | MiB/s (median of {repetitions}) | min | max |");

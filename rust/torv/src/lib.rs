@@ -50,7 +50,8 @@ pub use position::Position;
 pub use span::{Lines, LinesSpan, Span};
 
 /// What a grammar's rule enumeration offers the runtime: a small copyable value with equality,
-/// a total order and a debug text (its name). Every type with these traits has it.
-pub trait RuleType: Copy + std::fmt::Debug + Eq + std::hash::Hash + Ord {}
+/// a total order and a debug text (its name), that borrows nothing. Every type with these traits
+/// has it.
+pub trait RuleType: Copy + std::fmt::Debug + Eq + std::hash::Hash + Ord + 'static {}
 
-impl<T: Copy + std::fmt::Debug + Eq + std::hash::Hash + Ord> RuleType for T {}
+impl<T: Copy + std::fmt::Debug + Eq + std::hash::Hash + Ord + 'static> RuleType for T {}

@@ -8,7 +8,7 @@ use std::sync::Arc;
 
 use crate::error::{Error, ErrorVariant};
 use crate::iterators::queueable_token::{unreachable, MAX_QUEUE_LENGTH};
-use crate::iterators::{Pairs, QueueableToken};
+use crate::iterators::{Pairs, QueueableToken, TokenQueue};
 use crate::parse_attempts::{ParseAttempts, ParsingToken};
 use crate::position::Position;
 use crate::span::Span;
@@ -114,16 +114,21 @@ impl CallLimitTracker {
         CallLimitTracker { depth_and_limit: (limit != 0).then_some((0, limit)), refused: false }
     }
 
-    /// Counts one call; false once the limit is reached.
-    #[inline]
+    /// Counts one call; false once the limit is reached. Without a limit this is one test.
+    #[inline(always)]
     fn count_call(&mut self) -> bool {
+        self.depth_and_limit.is_none() || self.count_limited_call()
+    }
+
+    #[cold]
+    #[inline]
+    fn count_limited_call(&mut self) -> bool {
         match &mut self.depth_and_limit {
-            None => true,
             Some((calls, limit)) if *calls < *limit => {
                 *calls += 1;
                 true
             }
-            Some(_) => {
+            _ => {
                 self.refused = true;
                 false
             }
@@ -131,8 +136,11 @@ impl CallLimitTracker {
     }
 }
 
-/// What a rule notes of the attempt record when it begins.
+/// What a rule notes of the attempt record when it begins, kept in the state while its body
+/// runs.
+#[derive(Debug)]
 struct AttemptMark {
+    start: usize,
     expected_index: usize,
     unexpected_index: usize,
     start_stacks: usize,
@@ -177,11 +185,17 @@ struct AttemptMark {
 #[derive(Debug)]
 pub struct ParserState<'i, R: RuleType> {
     position: Position<'i>,
-    queue: Vec<QueueableToken<R>>,
+    /// The bytes of the input in which literals and ranges are matched in line: all of them,
+    /// or none while the detailed record is on, so that where it is off the test for it is the
+    /// test for the end of the input.
+    inline_input: &'i [u8],
+    queue: TokenQueue<R>,
     lookahead: Lookahead,
     /// Whether rule attempts are recorded: a parse that succeeds never reads them, so it runs
     /// without, and only a failed one is run again to record them.
     records_attempts: bool,
+    /// The marks of the rules whose bodies run, innermost last, while attempts are recorded.
+    attempt_marks: Vec<AttemptMark>,
     expected_rules: Vec<R>,
     unexpected_rules: Vec<R>,
     farthest_pos: usize,
@@ -256,11 +270,13 @@ impl<'i, R: RuleType> ParserState<'i, R> {
     fn with_settings(input: &'i str, call_limit: usize, records_attempts: bool, error_detail: bool) -> Box<Self> {
         Box::new(ParserState {
             position: Position::from_start(input),
+            inline_input: if records_attempts && error_detail { &[] } else { input.as_bytes() },
             // Room for one token per byte of input, which most grammars stay under, so that
             // the queue rarely grows; the pages reserved cost nothing until tokens fill them.
-            queue: Vec::with_capacity(input.len().min(MAX_RESERVED_TOKENS) + 16),
+            queue: TokenQueue::with_capacity(input.len().min(MAX_RESERVED_TOKENS) + 16),
             lookahead: Lookahead::None,
             records_attempts,
+            attempt_marks: Vec::new(),
             expected_rules: Vec::new(),
             unexpected_rules: Vec::new(),
             farthest_pos: 0,
@@ -293,38 +309,38 @@ impl<'i, R: RuleType> ParserState<'i, R> {
         if !self.call_limit_tracker.count_call() {
             return Err(self);
         }
-        // The body leaves the atomicity and the lookahead as it found them.
-        let tokens = self.makes_tokens();
-        let start = self.position.pos();
         let index = self.queue.len();
-        let mark = self.records_attempts.then(|| self.mark_attempts(start));
-        if tokens {
-            self.push_token(QueueableToken::start(start));
+        if self.records_attempts {
+            self = self.mark_attempts();
+        }
+        if self.makes_tokens() {
+            let start = self.position.pos();
+            self = self.push_token(QueueableToken::start(start));
         }
         let result = f(self);
         let matched = result.is_ok();
         let mut state = match result {
             Ok(state) | Err(state) => state,
         };
-        if let Some(mark) = mark {
-            state.record_rule_attempt(rule, start, &mark, matched);
+        if state.records_attempts {
+            state = state.record_rule_attempt(rule, matched);
+        }
+        // The body leaves the atomicity and the lookahead as it found them, so that this tells
+        // whether the start was queued, as above: only the queue length lives across the body.
+        if !state.makes_tokens() {
+            return state.outcome(matched);
         }
         if !matched {
-            if tokens {
-                state.queue.truncate(index);
-            }
+            state.queue.truncate(index);
             return Err(state);
         }
-        if tokens {
-            let end_index = state.queue.len();
-            match state.queue.get_mut(index) {
-                Some(token) if token.is_start() => token.set_end_index(end_index),
-                _ => unreachable(),
-            }
-            let pos = state.position.pos();
-            state.push_token(QueueableToken::end(index, rule, pos));
+        let end_index = state.queue.len();
+        match state.queue.get_mut(index) {
+            Some(token) if token.is_start() => token.set_end_index(end_index),
+            _ => Self::broken_queue(state),
         }
-        Ok(state)
+        let pos = state.position.pos();
+        Ok(state.push_token(QueueableToken::end(index, rule, pos)))
     }
 
     /// Runs `f`; when it fails, puts back the position and the token queue.
@@ -432,14 +448,13 @@ impl<'i, R: RuleType> ParserState<'i, R> {
     /// Moves past `text` when the input continues with exactly its bytes.
     #[inline]
     pub fn match_string(mut self: Box<Self>, text: &str) -> ParseResult<Box<Self>> {
-        if self.parse_attempts.enabled() {
-            return self.match_recorded(|| ParsingToken::Literal(text.to_owned()), |position| position.match_string(text));
-        }
-        if self.position.match_string(text) {
-            Ok(self)
-        } else {
-            Err(self)
-        }
+        let (state, matched) = match self.position.match_string_in(self.inline_input, text) {
+            Some(matched) => (self, matched),
+            None => {
+                self.match_out_of_line(|position| position.match_string(text), || ParsingToken::Literal(text.to_owned()))
+            }
+        };
+        state.outcome(matched)
     }
 
     /// Moves past the characters that match those of `text` without regard to letter case.
@@ -449,46 +464,43 @@ impl<'i, R: RuleType> ParserState<'i, R> {
     /// since one character never matches two.
     #[inline]
     pub fn match_insensitive(mut self: Box<Self>, text: &str) -> ParseResult<Box<Self>> {
-        if self.parse_attempts.enabled() {
-            return self.match_recorded(
-                || ParsingToken::InsensitiveLiteral(text.to_owned()),
+        let (state, matched) = if self.parse_attempts.enabled() {
+            self.match_out_of_line(
                 |position| position.match_insensitive(text),
-            );
-        }
-        if self.position.match_insensitive(text) {
-            Ok(self)
+                || ParsingToken::InsensitiveLiteral(text.to_owned()),
+            )
         } else {
-            Err(self)
-        }
+            let matched = self.position.match_insensitive(text);
+            (self, matched)
+        };
+        state.outcome(matched)
     }
 
     /// Moves past one character in `range`, both of its ends included (`'a'..'z'` matches
     /// `z`).
     #[inline]
     pub fn match_range(mut self: Box<Self>, range: Range<char>) -> ParseResult<Box<Self>> {
-        if self.parse_attempts.enabled() {
-            let (start, end) = (range.start, range.end);
-            return self.match_recorded(|| ParsingToken::Range { start, end }, |position| position.match_range(start, end));
-        }
-        if self.position.match_range(range.start, range.end) {
-            Ok(self)
-        } else {
-            Err(self)
-        }
+        let (start, end) = (range.start, range.end);
+        let (state, matched) = match self.position.match_range_in(self.inline_input, start, end) {
+            Some(matched) => (self, matched),
+            None => {
+                self.match_out_of_line(|position| position.match_range(start, end), || ParsingToken::Range { start, end })
+            }
+        };
+        state.outcome(matched)
     }
 
     /// Moves past the next character when `predicate` holds for it, as for the predicates of
     /// [`unicode`](crate::unicode).
     #[inline]
     pub fn match_char_by<F: FnOnce(char) -> bool>(mut self: Box<Self>, predicate: F) -> ParseResult<Box<Self>> {
-        if self.parse_attempts.enabled() {
-            return self.match_recorded(|| ParsingToken::BuiltinRule, |position| position.match_char_by(predicate));
-        }
-        if self.position.match_char_by(predicate) {
-            Ok(self)
+        let (state, matched) = if self.parse_attempts.enabled() {
+            self.match_out_of_line(|position| position.match_char_by(predicate), || ParsingToken::BuiltinRule)
         } else {
-            Err(self)
-        }
+            let matched = self.position.match_char_by(predicate);
+            (self, matched)
+        };
+        state.outcome(matched)
     }
 
     /// Moves forward by `count` characters; fails, without moving, when fewer follow.
@@ -649,18 +661,54 @@ impl<'i, R: RuleType> ParserState<'i, R> {
         Ok(self)
     }
 
+    /// The state as the result of a match: success when `matched`. Built from a flag, not
+    /// passed on from the operation that matched, so that the alternatives after a failure see
+    /// a constant.
+    #[inline(always)]
+    fn outcome(self: Box<Self>, matched: bool) -> ParseResult<Box<Self>> {
+        if matched {
+            Ok(self)
+        } else {
+            Err(self)
+        }
+    }
+
     #[inline]
     fn makes_tokens(&self) -> bool {
         self.lookahead == Lookahead::None && self.atomicity != Atomicity::Atomic
     }
 
-    /// Appends `token`; past the longest queue no token could hold the index of its pair.
+    /// Appends `token`. Growing is left to a call out of line, so that where a rule is inlined
+    /// the common case is a compare and the stores.
     #[inline]
-    fn push_token(&mut self, token: QueueableToken<R>) {
-        if self.queue.len() == self.queue.capacity() && self.queue.len() >= MAX_QUEUE_LENGTH {
+    fn push_token(mut self: Box<Self>, token: QueueableToken<R>) -> Box<Self> {
+        if self.queue.len() < self.queue.capacity() {
+            self.queue.push(token);
+            self
+        } else {
+            self.push_token_growing(token)
+        }
+    }
+
+    /// Appends `token` to a full queue; past the longest queue no token could hold the index of
+    /// its pair.
+    #[cold]
+    #[inline(never)]
+    fn push_token_growing(mut self: Box<Self>, token: QueueableToken<R>) -> Box<Self> {
+        if self.queue.len() >= MAX_QUEUE_LENGTH {
             panic!("a parse cannot queue more than {MAX_QUEUE_LENGTH} tokens");
         }
         self.queue.push(token);
+        self
+    }
+
+    /// The panic of a rule whose start token is gone from the queue, which only a body that
+    /// changed the queue by other means than these operations could cause.
+    #[cold]
+    #[inline(never)]
+    fn broken_queue(self: Box<Self>) -> ! {
+        drop(self);
+        unreachable()
     }
 
     /// The number of rule attempts recorded at `pos`: all of them at the farthest position,
@@ -674,20 +722,31 @@ impl<'i, R: RuleType> ParserState<'i, R> {
         }
     }
 
-    fn mark_attempts(&self, start: usize) -> AttemptMark {
+    /// Notes what a rule that begins needs of the attempt record when it ends.
+    #[cold]
+    #[inline(never)]
+    fn mark_attempts(mut self: Box<Self>) -> Box<Self> {
+        let start = self.position.pos();
         let at_farthest = start == self.farthest_pos;
-        AttemptMark {
+        let mark = AttemptMark {
+            start,
             expected_index: if at_farthest { self.expected_rules.len() } else { 0 },
             unexpected_index: if at_farthest { self.unexpected_rules.len() } else { 0 },
             start_stacks: self.parse_attempts.call_stacks_number(),
             start_max_pos: self.parse_attempts.max_pos(),
-        }
+        };
+        self.attempt_marks.push(mark);
+        self
     }
 
     /// Records the attempt of a rule once its body has run: a failure outside a negative
     /// lookahead or a match inside one, and the rule's exit of the detailed record.
     #[cold]
-    fn record_rule_attempt(&mut self, rule: R, start: usize, mark: &AttemptMark, matched: bool) {
+    #[inline(never)]
+    fn record_rule_attempt(mut self: Box<Self>, rule: R, matched: bool) -> Box<Self> {
+        // Pushed by the same rule, since the record is on for the whole parse.
+        let mark = self.attempt_marks.pop().unwrap_or_else(|| unreachable());
+        let start = mark.start;
         let negative = self.lookahead == Lookahead::Negative;
         if matched == negative {
             self.track(rule, start, mark.expected_index, mark.unexpected_index, mark.expected_index + mark.unexpected_index);
@@ -698,6 +757,7 @@ impl<'i, R: RuleType> ParserState<'i, R> {
                 self.parse_attempts.try_add_new_stack_rule(rule, start_stacks);
             }
         }
+        self
     }
 
     /// Records an attempt of `rule` begun at `pos`: expected when it failed outside a negative
@@ -729,22 +789,23 @@ impl<'i, R: RuleType> ParserState<'i, R> {
         }
     }
 
-    /// Runs the match `attempt` on the position and records the token `token` made of it in the
-    /// detailed record.
+    /// Runs the match `attempt` where the bytes matched in line cannot decide it: at the end of
+    /// the input, or while the detailed record is on, which then records the token that `token`
+    /// names. Every such match comes here, so that after an in-line failure the next match finds
+    /// the position and the byte still at hand.
     #[cold]
-    fn match_recorded(
+    #[inline(never)]
+    fn match_out_of_line(
         mut self: Box<Self>,
-        token: impl FnOnce() -> ParsingToken,
         attempt: impl FnOnce(&mut Position<'i>) -> bool,
-    ) -> ParseResult<Box<Self>> {
+        token: impl FnOnce() -> ParsingToken,
+    ) -> (Box<Self>, bool) {
         let start = self.position.pos();
         let matched = attempt(&mut self.position);
-        self.handle_token_parse_result(start, token(), matched);
-        if matched {
-            Ok(self)
-        } else {
-            Err(self)
+        if self.parse_attempts.enabled() {
+            self.handle_token_parse_result(start, token(), matched);
         }
+        (self, matched)
     }
 
     /// Records one token attempt begun at `start` in the detailed record.

@@ -110,11 +110,20 @@ impl<'i> Position<'i> {
     /// Moves past `text` when the input continues with exactly its bytes.
     #[inline]
     pub fn match_string(&mut self, text: &str) -> bool {
-        let matched = self.input.as_bytes()[self.pos..].starts_with(text.as_bytes());
+        self.match_string_in(self.input.as_bytes(), text).unwrap_or(false)
+    }
+
+    /// `match_string` decided by `bytes`, the input or a prefix of it: none where they end
+    /// before the text would.
+    #[inline]
+    pub(crate) fn match_string_in(&mut self, bytes: &[u8], text: &str) -> Option<bool> {
+        // No overflow: both lie within memory.
+        let end = self.pos + text.len();
+        let matched = bytes.get(self.pos..end)? == text.as_bytes();
         if matched {
-            self.pos += text.len();
+            self.pos = end;
         }
-        matched
+        Some(matched)
     }
 
     /// Moves past the characters that match those of `text` one by one with the same simple
@@ -134,13 +143,28 @@ impl<'i> Position<'i> {
     /// Moves past one character in `low..=high`.
     #[inline]
     pub fn match_range(&mut self, low: char, high: char) -> bool {
-        let Some(&lead) = self.input.as_bytes().get(self.pos) else {
-            return false;
-        };
+        self.match_range_in(self.input.as_bytes(), low, high).unwrap_or(false)
+    }
+
+    /// `match_range` decided by `bytes`, the input or a prefix of it: none where they end at
+    /// the position.
+    #[inline]
+    pub(crate) fn match_range_in(&mut self, bytes: &[u8], low: char, high: char) -> Option<bool> {
+        let &lead = bytes.get(self.pos)?;
+        Some(self.match_range_from(lead, low, high))
+    }
+
+    /// `match_range` of the character that begins with `lead`, the byte at the position.
+    #[inline]
+    fn match_range_from(&mut self, lead: u8, low: char, high: char) -> bool {
         if lead < 0x80 {
-            let matched = (low as u32..=high as u32).contains(&u32::from(lead));
-            self.pos += usize::from(matched);
-            return matched;
+            // Moves only on a match, so that the alternatives tried after a failure read the
+            // byte they share without loading it again.
+            if (low as u32..=high as u32).contains(&u32::from(lead)) {
+                self.pos += 1;
+                return true;
+            }
+            return false;
         }
         // Past ASCII every byte of the input begins a character of U+0080 or above.
         if (high as u32) < 0x80 {
@@ -239,7 +263,7 @@ impl<'i> Position<'i> {
 
     #[inline]
     fn rest(&self) -> &'i str {
-        &self.input[self.pos..]
+        self.input.get(self.pos..).unwrap_or_default()
     }
 
     fn check_in_bounds(&self) {

@@ -146,7 +146,7 @@ pub struct PrattParserMap<'pratt, 'i, R: RuleType, X, T> {
 
 /// An operator waiting for the operand on its right: a prefix operator, or an infix operator
 /// with its left operand. `limit` is the binding limit of the expression it stands in.
-struct Pending<'i, R, T> {
+struct Pending<'i, R: RuleType, T> {
     op: Pair<'i, R>,
     left: Option<T>,
     limit: u32,

@@ -1,19 +1,35 @@
 //! `#[derive(Parser)]`: a parser for a torv grammar, generated while the crate compiles.
 //!
-//! ```ignore
+//! The derive reads the grammar that the item's attributes name, checks it and emits, beside
+//! the item, the enumeration `Rule` of the grammar's rules and an implementation of
+//! `torv::Parser<Rule>` for the item, whose `parse` runs on the runtime crate `torv`. The item
+//! stands in a module (not in a function's body, where the generated code cannot reach
+//! `Rule`), and a module holds one derived parser:
+//!
+//! ```
+//! use torv::Parser;
 //! use torv_derive::Parser;
 //!
 //! #[derive(Parser)]
-//! #[grammar = "json.torv"] // a file below the crate's folder or its src/
-//! struct JsonParser;
+//! #[grammar_inline = r#"
+//! WHITESPACE = _{ " " }
+//! list       = { SOI ~ number ~ ("," ~ number)* ~ EOI }
+//! number     = @{ ASCII_DIGIT+ }
+//! "#]
+//! struct ListParser;
+//!
+//! fn main() {
+//!     let list = ListParser::parse(Rule::list, "1, 22").unwrap().next().unwrap();
+//!     assert_eq!(list.to_string(), "list(0, 5, [number(0, 1), number(3, 5), EOI(5, 5)])");
+//! }
 //! ```
 //!
-//! The derive reads the grammar named by the item's `grammar` attributes (paths) and
-//! `grammar_inline` attributes (grammar text), joined in their order, checks it and emits, beside
-//! the item, the enumeration `Rule` of the grammar's rules and an implementation of
-//! `torv::Parser<Rule>` for the item. A faulty grammar fails the build at the derive with the
-//! located report of its faults. The grammar language and the generated code are described in
-//! the project's docs/grammar.md and docs/derive.md.
+//! `#[grammar = "PATH"]` reads a file: PATH below the crate's folder, or below its `src/`.
+//! `#[grammar_inline = "..."]` holds the grammar itself. An item may have any number of both,
+//! whose texts are joined in their order. A faulty grammar, attribute or file fails the build at
+//! the derive with the derive's message, such as the located report of every fault of the
+//! grammar. The grammar language and the generated code are described in the project's
+//! docs/grammar.md and docs/derive.md.
 
 use std::ffi::{c_char, c_int};
 
@@ -34,6 +50,11 @@ extern "C" {
 
 /// Derives `torv::Parser` for the item from the grammar that its `grammar` and
 /// `grammar_inline` attributes name.
+///
+/// # Panics
+///
+/// When the derive fails, with exactly the derive's message, which the compiler reports as the
+/// error at the derive.
 #[proc_macro_derive(Parser, attributes(grammar, grammar_inline))]
 pub fn derive_parser(input: TokenStream) -> TokenStream {
     let (failed, text) = derive(&input.to_string());

@@ -14,7 +14,6 @@
 #include <variant>
 #include <vector>
 
-#include <torv/internal/huge_pages.hpp>
 #include <torv/iterators/queueable_token.hpp>
 #include <torv/iterators/token_queue.hpp>
 #include <torv/panic.hpp>
@@ -333,7 +332,6 @@ private:
           call_limit_tracker_(settings.call_limit),
           parse_attempts_(recording && settings.error_detail) {
         queue_.reserve(std::min(input.size(), max_reserved_tokens) + 16);
-        internal::advise_huge_pages(queue_.data(), queue_.capacity() * sizeof(Token));
         if (recording) {
             expected_rules_.reserve(16);
             unexpected_rules_.reserve(16);

@@ -4,14 +4,15 @@ use std::rc::Rc;
 
 use super::line_index::LineIndex;
 use super::pair::Pair;
-use super::queueable_token::{token_at, QueueableToken};
+use super::queueable_token::token_at;
+use super::token_queue::TokenQueue;
 use crate::RuleType;
 
 /// Every pair of a range of the token queue at every depth, in the order of their starts: a
 /// parent before its children, children before the following siblings.
 #[derive(Clone)]
-pub struct FlatPairs<'i, R> {
-    queue: Rc<Vec<QueueableToken<R>>>,
+pub struct FlatPairs<'i, R: RuleType> {
+    queue: Rc<TokenQueue<R>>,
     input: &'i str,
     start: usize,
     end: usize,
@@ -23,7 +24,7 @@ pub struct FlatPairs<'i, R> {
 
 impl<'i, R: RuleType> FlatPairs<'i, R> {
     pub(crate) fn new(
-        queue: Rc<Vec<QueueableToken<R>>>,
+        queue: Rc<TokenQueue<R>>,
         input: &'i str,
         line_index: Rc<LineIndex<'i>>,
         start: usize,

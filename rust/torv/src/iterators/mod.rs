@@ -7,9 +7,11 @@ mod line_index;
 mod pair;
 mod pairs;
 pub(crate) mod queueable_token;
+pub(crate) mod token_queue;
 
 pub use flat_pairs::FlatPairs;
 pub use line_index::LineIndex;
 pub use pair::Pair;
 pub use pairs::Pairs;
 pub(crate) use queueable_token::QueueableToken;
+pub(crate) use token_queue::TokenQueue;

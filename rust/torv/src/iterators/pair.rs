@@ -5,7 +5,8 @@ use std::rc::Rc;
 
 use super::line_index::LineIndex;
 use super::pairs::Pairs;
-use super::queueable_token::{end_index_of_start, token_at, unreachable, QueueableToken};
+use super::queueable_token::{end_index_of_start, token_at, unreachable};
+use super::token_queue::TokenQueue;
 use crate::span::Span;
 use crate::RuleType;
 
@@ -15,8 +16,8 @@ use crate::RuleType;
 /// pairs, with the rule by its debug text and the byte offsets in decimal, as in
 /// `expression(0, 5, [term(0, 1)])`.
 #[derive(Clone)]
-pub struct Pair<'i, R> {
-    queue: Rc<Vec<QueueableToken<R>>>,
+pub struct Pair<'i, R: RuleType> {
+    queue: Rc<TokenQueue<R>>,
     input: &'i str,
     start: usize,
     line_index: Rc<LineIndex<'i>>,
@@ -24,7 +25,7 @@ pub struct Pair<'i, R> {
 
 impl<'i, R: RuleType> Pair<'i, R> {
     pub(crate) fn new(
-        queue: Rc<Vec<QueueableToken<R>>>,
+        queue: Rc<TokenQueue<R>>,
         input: &'i str,
         line_index: Rc<LineIndex<'i>>,
         start: usize,

@@ -6,14 +6,15 @@ use std::rc::Rc;
 use super::flat_pairs::FlatPairs;
 use super::line_index::LineIndex;
 use super::pair::Pair;
-use super::queueable_token::{end_index_of_start, QueueableToken};
+use super::queueable_token::end_index_of_start;
+use super::token_queue::TokenQueue;
 use crate::RuleType;
 
 /// The sibling pairs of a range of the token queue (the top level of a parse, or the children
 /// of one pair), yielded in order; each step hops over a whole subtree.
 #[derive(Clone)]
-pub struct Pairs<'i, R> {
-    queue: Rc<Vec<QueueableToken<R>>>,
+pub struct Pairs<'i, R: RuleType> {
+    queue: Rc<TokenQueue<R>>,
     input: &'i str,
     start: usize,
     end: usize,
@@ -25,14 +26,14 @@ impl<'i, R: RuleType> Pairs<'i, R> {
     /// The pairs of the queue range `start..end`. Without a line index, one is made over the
     /// input up to the last token of the queue. The pairs are counted at once.
     pub(crate) fn new(
-        queue: Rc<Vec<QueueableToken<R>>>,
+        queue: Rc<TokenQueue<R>>,
         input: &'i str,
         line_index: Option<Rc<LineIndex<'i>>>,
         start: usize,
         end: usize,
     ) -> Pairs<'i, R> {
         let line_index = line_index.unwrap_or_else(|| {
-            let last_pos = queue.last().map_or(0, QueueableToken::pos);
+            let last_pos = queue.last().map_or(0, |token| token.pos());
             Rc::new(LineIndex::new(&input[..last_pos]))
         });
         let mut pair_count = 0;

@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <utility>
 
+#include <torv/internal/queue_storage.hpp>
 #include <torv/iterators/queueable_token.hpp>
 #include <torv/panic.hpp>
 
@@ -18,12 +19,14 @@ namespace torv::iterators {
 // length as a count, so that a rule notes the length with one load, cuts the queue back to it
 // with a compare and a store, and appends with a compare and the stores. Tokens are plain
 // data: growing copies bytes, and nothing is written to the reserved space before a token goes
-// there.
+// there. Its storage comes from, and goes back to, the block that a thread keeps for its next
+// queue (internal/queue_storage.hpp), so that a parse after a large one writes to warm pages.
 template <class R>
 class TokenQueue {
 public:
     using Token = QueueableToken<R>;
     static_assert(std::is_trivially_copyable_v<Token> && std::is_trivially_destructible_v<Token>);
+    static_assert(alignof(Token) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
 
     TokenQueue() noexcept = default;
     TokenQueue(std::initializer_list<Token> tokens) {
@@ -38,14 +41,16 @@ public:
     TokenQueue(TokenQueue&& other) noexcept
         : data_(std::exchange(other.data_, nullptr)),
           size_(std::exchange(other.size_, 0)),
-          capacity_(std::exchange(other.capacity_, 0)) {}
+          capacity_(std::exchange(other.capacity_, 0)),
+          storage_bytes_(std::exchange(other.storage_bytes_, 0)) {}
     TokenQueue& operator=(TokenQueue other) noexcept {
         std::swap(data_, other.data_);
         std::swap(size_, other.size_);
         std::swap(capacity_, other.capacity_);
+        std::swap(storage_bytes_, other.storage_bytes_);
         return *this;
     }
-    ~TokenQueue() { release(); }
+    ~TokenQueue() { internal::return_queue_storage(storage()); }
 
     std::size_t size() const noexcept { return size_; }
     bool empty() const noexcept { return size_ == 0; }
@@ -65,11 +70,13 @@ public:
         if (capacity > Token::max_queue_length)
             throw Panic("a parse cannot queue more than " + std::to_string(Token::max_queue_length) +
                         " tokens");
-        Token* const data = std::allocator<Token>().allocate(capacity);
+        const internal::QueueStorage storage = internal::take_queue_storage(capacity * sizeof(Token));
+        const auto data = static_cast<Token*>(storage.data);
         copy_tokens(data_, size_, data);
-        release();
+        internal::free_queue_storage(this->storage());
         data_ = data;
-        capacity_ = capacity;
+        capacity_ = std::min(Token::max_queue_length, storage.bytes / sizeof(Token));
+        storage_bytes_ = storage.bytes;
     }
 
     // Appends `token`, taken by value so that it may be one of the queue's own. Growing is
@@ -88,9 +95,7 @@ public:
     }
 
 private:
-    void release() noexcept {
-        if (data_ != nullptr) std::allocator<Token>().deallocate(data_, capacity_);
-    }
+    internal::QueueStorage storage() const noexcept { return {data_, storage_bytes_}; }
 
     static void copy_tokens(const Token* from, std::size_t count, Token* to) noexcept {
         if (count != 0) std::memcpy(static_cast<void*>(to), from, count * sizeof(Token));
@@ -106,6 +111,9 @@ private:
     Token* data_ = nullptr;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
+    // The size of the storage, which a block kept from a queue of other tokens may leave
+    // unused at its end.
+    std::size_t storage_bytes_ = 0;
 };
 
 // The frozen queue of one parse, shared by all of its views.
