@@ -221,7 +221,8 @@ private:
     // One decision for a shape that plain decisions would take thousands of to build.
     void hostile(std::size_t depth, bool solid) {
         const std::size_t shape = d_.take(8);
-        const std::size_t size = 1 + d_.take(256) * (1 + d_.take(32));
+        // Sizes up to thousands, spread evenly over their magnitudes so that most stay cheap.
+        const std::size_t size = (std::size_t{1} << d_.take(13)) + d_.take(256);
         text += "(";
         switch (shape) {
             case 0:  // deep parentheses
@@ -235,7 +236,7 @@ private:
                 for (std::size_t i = 0; i < size % 40; ++i) text += ")*";
                 break;
             case 2:  // a long chain
-                for (std::size_t i = 0; i < size * 8; ++i) {
+                for (std::size_t i = 0; i < size; ++i) {
                     if (i > 0) text += d_.flag() ? " | " : " ~ ";
                     literal(true);
                 }
