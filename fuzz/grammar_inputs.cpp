@@ -3,16 +3,18 @@
 //
 //     grammar_inputs print INPUT...
 //         the item that each input decodes into, as source text that torv-derive reads;
-//     grammar_inputs accepted [--text] [--max-bytes=N] OUT_DIR INPUT...
-//         each distinct grammar of at most N bytes (default 2000) that the derive accepts, into
-//         OUT_DIR as NNNN.torv, numbered after the files already there, in the order of the
-//         inputs; with --text each input is a grammar itself (a derive_fuzz input).
+//     grammar_inputs accepted [--text] [--max-bytes=N] [--max-tokens=M] OUT_DIR INPUT...
+//         each distinct grammar of at most N bytes (default 2000) that the derive accepts with
+//         generated code of at most M token slots (default 20000), into OUT_DIR as NNNN.torv,
+//         numbered after the files already there, in the order of the inputs; with --text each
+//         input is a grammar itself (a derive_fuzz input).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -34,12 +36,12 @@ grammar_shapes::DeriveShape decoded(const std::string& input) {
     return grammar_shapes::decode(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
 }
 
-bool accepted(std::string_view grammar) {
+// The token slots of the code that the derive generates for `grammar`; nothing when it refuses it.
+std::optional<std::size_t> generated_slots(std::string_view grammar) {
     try {
-        torv_generator::derive_parser(derive_item::item_tokens({}, grammar), true);
-        return true;
+        return torv_generator::derive_parser(derive_item::item_tokens({}, grammar), true).slot_count();
     } catch (const torv::Panic&) {
-        return false;
+        return std::nullopt;
     }
 }
 
@@ -50,7 +52,7 @@ std::string numbered(std::size_t number) {
 
 int usage() {
     std::fputs("usage: grammar_inputs print INPUT...\n"
-               "       grammar_inputs accepted [--text] [--max-bytes=N] OUT_DIR INPUT...\n",
+               "       grammar_inputs accepted [--text] [--max-bytes=N] [--max-tokens=M] OUT_DIR INPUT...\n",
                stderr);
     return 2;
 }
@@ -67,6 +69,7 @@ int print(int count, char** inputs) {
 int accepted(int count, char** args) {
     bool text = false;
     std::size_t max_bytes = 2000;
+    std::size_t max_tokens = 20000;
     int arg = 0;
     for (; arg < count && std::string_view(args[arg]).starts_with("--"); ++arg) {
         const std::string_view option = args[arg];
@@ -74,6 +77,8 @@ int accepted(int count, char** args) {
             text = true;
         } else if (option.starts_with("--max-bytes=")) {
             max_bytes = std::stoul(std::string(option.substr(12)));
+        } else if (option.starts_with("--max-tokens=")) {
+            max_tokens = std::stoul(std::string(option.substr(13)));
         } else {
             return usage();
         }
@@ -88,19 +93,25 @@ int accepted(int count, char** args) {
     }
     std::size_t kept = 0;
     std::size_t refused = 0;
+    std::size_t too_large = 0;
     for (; arg < count; ++arg) {
         const std::string input = read(args[arg]);
         const std::string grammar = text ? input : decoded(input).grammar;
         if (!torv::utf8::is_valid(grammar) || grammar.size() > max_bytes || seen.contains(grammar)) continue;
-        if (!accepted(grammar)) {
+        const std::optional<std::size_t> slots = generated_slots(grammar);
+        if (!slots) {
             ++refused;
+            continue;
+        }
+        if (*slots > max_tokens) {
+            ++too_large;
             continue;
         }
         seen.insert(grammar);
         std::ofstream(out / numbered(++number), std::ios::binary) << grammar;
         ++kept;
     }
-    std::printf("%zu accepted grammars written, %zu refused\n", kept, refused);
+    std::printf("%zu accepted grammars written, %zu refused, %zu with larger code\n", kept, refused, too_large);
     return 0;
 }
 
