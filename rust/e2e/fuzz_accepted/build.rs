@@ -32,8 +32,10 @@ fn main() {
         )
         .unwrap();
     }
+    code.push_str("/// Parses a text from each rule of one parser; how many parses succeed.\n");
+    code.push_str("pub type ParseFromEveryRule = fn(&str) -> usize;\n");
     code.push_str("/// Each grammar's file name and the parse from every rule of its parser.\n");
-    code.push_str("pub const PARSERS: &[(&str, fn(&str) -> usize)] = &[\n");
+    code.push_str("pub const PARSERS: &[(&str, ParseFromEveryRule)] = &[\n");
     for name in &names {
         writeln!(code, "(\"{name}\", g{}::parse_from_every_rule),", name.trim_end_matches(".torv")).unwrap();
     }
