@@ -1,11 +1,11 @@
 #include <rust_syntax/builders.hpp>
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include <rust_syntax/lexer.hpp>
 #include <torv/panic.hpp>
-#include <torv/utf8.hpp>
 
 #include "access.hpp"
 #include "escape.hpp"
@@ -59,22 +59,9 @@ TokenTree group(Delimiter delimiter, TokenStreamView trees) {
 }
 
 TokenTree string_literal(std::string_view text) {
-    std::string quoted = "\"";
-    quoted.reserve(text.size() + 2);
-    for (std::size_t at = 0; at < text.size();) {
-        const auto decoded = torv::utf8::decode(text, at);
-        if (decoded.length == 1 && decoded.ch == torv::utf8::replacement) {
-            throw torv::Panic("a string literal holds UTF-8 text");
-        }
-        if (decoded.length == 1 && decoded.ch >= 0x20 && decoded.ch < 0x7F && decoded.ch != '"' && decoded.ch != '\\') {
-            quoted += static_cast<char>(decoded.ch);
-        } else {
-            detail::append_escaped(quoted, decoded.ch, '"');
-        }
-        at += decoded.length;
-    }
-    quoted += '"';
-    return literal(LiteralKind::Str, quoted, 0);
+    const std::optional<std::string> quoted = detail::quoted_string(text);
+    if (!quoted) throw torv::Panic("a string literal holds UTF-8 text");
+    return literal(LiteralKind::Str, *quoted, 0);
 }
 
 TokenTree char_literal(char32_t ch) {

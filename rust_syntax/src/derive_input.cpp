@@ -241,12 +241,23 @@ std::vector<GenericParam> generic_params(Cursor& cursor) {
     return params;
 }
 
+// `trees` with a last punctuation made alone: it was joint with a `;` that they do not hold, and
+// stays joint in no text that they are printed into.
+TokenStream ending_alone(TokenStream trees) {
+    std::optional<TokenTreeView> last;
+    for (const TokenTreeView tree : trees) last = tree;
+    if (!last || !last->is_punct() || last->spacing() == Spacing::Alone) return trees;
+    TokenStream out(TokenStreamView(trees.first_slot(), last->head()));
+    detail::Writer(out).punct(last->as_char(), Spacing::Alone);
+    return out;
+}
+
 std::optional<TokenStream> where_clause(Cursor& cursor) {
     if (!cursor.keyword("where")) return std::nullopt;
     cursor.next();
-    return scan(cursor, [](TokenTreeView tree) {
+    return ending_alone(scan(cursor, [](TokenTreeView tree) {
         return (tree.is_group() && tree.delimiter() == Delimiter::Brace) || (tree.is_punct() && tree.as_char() == ';');
-    });
+    }));
 }
 
 void body(Cursor& cursor, ItemKind kind, Generics& generics) {

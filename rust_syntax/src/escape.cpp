@@ -30,6 +30,23 @@ void append_escaped(std::string& out, char32_t ch, char quote) {
     }
 }
 
+std::optional<std::string> quoted_string(std::string_view text) {
+    std::string quoted = "\"";
+    quoted.reserve(text.size() + 2);
+    for (std::size_t at = 0; at < text.size();) {
+        const auto decoded = torv::utf8::decode(text, at);
+        if (decoded.length == 1 && decoded.ch == torv::utf8::replacement) return std::nullopt;
+        if (decoded.length == 1 && decoded.ch >= 0x20 && decoded.ch < 0x7F && decoded.ch != '"' && decoded.ch != '\\') {
+            quoted += static_cast<char>(decoded.ch);
+        } else {
+            append_escaped(quoted, decoded.ch, '"');
+        }
+        at += decoded.length;
+    }
+    quoted += '"';
+    return quoted;
+}
+
 }  // namespace detail
 
 std::string debug_str(std::string_view text) {

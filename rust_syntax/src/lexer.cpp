@@ -1,5 +1,6 @@
 #include <rust_syntax/lexer.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -82,21 +83,27 @@ std::optional<std::size_t> first_invalid_utf8(std::string_view text) {
     return std::nullopt;
 }
 
-// The raw string `r"..."` (with as many `#` as the text needs) whose value is `text`.
-std::string raw_string(std::string_view text) {
+// The most `#` that delimit a raw string.
+constexpr std::size_t max_raw_hashes = 255;
+
+// The literal whose value is a doc comment's `text`: the raw string `r"..."` with as many `#` as
+// the text needs, or, for a text that would need more than a raw string may have, the escaped
+// string `"..."`.
+std::pair<LiteralKind, std::string> doc_literal(std::string_view text) {
     std::size_t hashes = 0;
     std::size_t run = 0;
     for (char c : text) {
         run = c == '"' ? 1 : (c == '#' && run > 0) ? run + 1 : 0;
         hashes = std::max(hashes, run);
     }
+    if (hashes > max_raw_hashes) return {LiteralKind::Str, *detail::quoted_string(text)};
     std::string out = "r";
     out.append(hashes, '#');
     out += '"';
     out += text;
     out += '"';
     out.append(hashes, '#');
-    return out;
+    return {LiteralKind::RawStr, std::move(out)};
 }
 
 struct Failure {
@@ -293,7 +300,8 @@ private:
         const std::size_t group = writer_.open(Delimiter::Bracket);
         writer_.ident("doc", false);
         writer_.punct('=', Spacing::Alone);
-        writer_.literal(LiteralKind::RawStr, raw_string(text), 0);
+        const auto [kind, literal] = doc_literal(text);
+        writer_.literal(kind, literal, 0);
         writer_.close(group);
     }
 
@@ -352,7 +360,9 @@ private:
         std::size_t quote = hashes_at;
         while (at_char(quote, '#')) ++quote;
         const std::size_t hashes = quote - hashes_at;
-        if (hashes > 255) fail(start, "too many `#` symbols: raw strings may be delimited by up to 255 `#` symbols");
+        if (hashes > max_raw_hashes) {
+            fail(start, "too many `#` symbols: raw strings may be delimited by up to 255 `#` symbols");
+        }
         if (!at_char(quote, '"')) fail(quote, "found invalid character; only `#` is allowed in raw string delimitation");
         for (std::size_t at = quote + 1;;) {
             const void* found = std::memchr(text_.data() + at, '"', size() - at);

@@ -143,6 +143,9 @@ TEST(DeriveInput, GenericsSplitForAnImplementation) {
          "<'a, 'b: 'a, T: Clone + ?Sized, const N: usize>", "<'a, 'b, T, N>", "where T: Copy"},
         {"struct S<#[a] T, #[b] 'x>(T);", "<#[a] T,#[b] 'x>", "<T, 'x>", ""},
         {"enum E<r#T> where {}", "<r#T>", "<r#T>", ""},
+        // The clause's last comma was joint with the `;`; the split clause ends alone.
+        {"struct S<T>(T) where T: Copy,;", "<T>", "<T>", "where T: Copy,"},
+        {"struct S where .;", "", "", "where ."},
     };
     for (const Split& c : cases) {
         const auto input = read_derive_input(tokens(c.item)).value();

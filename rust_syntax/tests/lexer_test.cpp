@@ -110,6 +110,17 @@ TEST(Lexer, DocCommentsBecomeAttributes) {
     for (const Case& c : cases) EXPECT_EQ(lexed(c.text), c.trees) << c.text;
 }
 
+// A raw string holds at most 255 `#`: a doc text with `"` and 255 `#` after it is an escaped
+// string, which prints as text that lexes back.
+TEST(Lexer, DocCommentBeyondRawStringHashes) {
+    const std::string most = "\"" + std::string(254, '#');
+    EXPECT_EQ(lexed("///" + most), "# [doc = r" + std::string(255, '#') + "\"" + most + "\"" + std::string(255, '#') + "]");
+    const std::string beyond = "/** \"" + std::string(255, '#') + "\\ */";
+    EXPECT_EQ(lexed(beyond), "# [doc = \" \\\"" + std::string(255, '#') + "\\\\ \"]");
+    const TokenStream tokens = lex(beyond).value();
+    EXPECT_EQ(lex(print(tokens)).value(), tokens);
+}
+
 TEST(Lexer, MalformedTextIsALocatedError) {
     const Case cases[] = {
         {"a \"open", "error 1:3: unterminated double quote string"},

@@ -4,7 +4,10 @@
 #include <cerrno>
 #include <span>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -23,7 +26,9 @@ namespace {
 
 using rust_syntax::quote;
 using rust_syntax::quote_into;
+using rust_syntax::TokenStreamView;
 using rust_syntax::TokenTree;
+using rust_syntax::TokenTreeView;
 using torv_meta::ast::RuleType;
 
 // The rules that the implicit skip repeats; their bodies never skip.
@@ -175,13 +180,59 @@ const TokenStream& boxed() {
     return path;
 }
 
+// Whether a call's arguments hold a closure: `|state| ...` at their top level.
+bool takes_closure(TokenStreamView arguments) {
+    return std::any_of(arguments.begin(), arguments.end(),
+                       [](TokenTreeView tree) { return tree.is_punct() && tree.as_char() == '|'; });
+}
+
+// Fails when `code` nests more than MAX_NESTED_CALLS calls of one method with a closure
+// argument (`state.lookahead(true, |state| ...)`, `.and_then(|state| ...)`) in one another. The
+// walk keeps its own stack: predicates nest the code thousands of groups deep.
+void check_nested_calls(TokenStreamView code, const std::string& rule) {
+    struct Level {
+        rust_syntax::detail::TreeIterator next;
+        rust_syntax::detail::TreeIterator end;
+        std::string_view method;  // the call whose arguments these are, when they hold a closure
+    };
+    std::unordered_map<std::string_view, std::size_t> depths;
+    std::vector<Level> levels{{code.begin(), code.end(), {}}};
+    std::string_view callee;  // the identifier right before the tree at hand
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.next == level.end) {
+            if (!level.method.empty()) --depths[level.method];
+            levels.pop_back();
+            callee = {};
+            continue;
+        }
+        const TokenTreeView tree = *level.next++;
+        const std::string_view before = std::exchange(callee, tree.is_ident() ? tree.text() : std::string_view{});
+        if (!tree.is_group()) continue;
+        const TokenStreamView contents = tree.stream();
+        std::string_view method;
+        if (tree.delimiter() == rust_syntax::Delimiter::Parenthesis && !before.empty() && takes_closure(contents)) {
+            method = before;
+            if (++depths[method] > MAX_NESTED_CALLS) {
+                throw torv::Panic("the code of rule `" + rule + "` nests more than " +
+                                  std::to_string(MAX_NESTED_CALLS) + " calls of `" + std::string(method) +
+                                  "` in one another, past the Rust compiler's default recursion limit; split "
+                                  "the expressions nested that deep into rules of their own");
+            }
+        }
+        levels.push_back({contents.begin(), contents.end(), method});
+    }
+}
+
 // Takes the rule's expression; its name stays for the match arms.
 void write_rule(TokenStream& out, OptimizedRule& rule, const TokenTree& name) {
+    const std::size_t start = out.slot_count();
     quote_into<"#[inline] #[allow(non_snake_case, unused_variables)] pub fn #name(state: #boxed<::torv::ParserState<'_, "
                "Rule>>) -> ::torv::ParseResult<#boxed<::torv::ParserState<'_, Rule>>> { #body }">(
         out, {{"name", name},
               {"boxed", boxed()},
               {"body", [&](TokenStream& out) { write_body(out, name, rule); }}});
+    check_nested_calls(TokenStreamView(out.first_slot() + start, out.last_slot()), rule.name);
 }
 
 void write_skip(TokenStream& out, const std::vector<OptimizedRule>& rules) {

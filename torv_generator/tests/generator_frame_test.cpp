@@ -5,6 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -28,6 +29,7 @@ using testing::derive_of;
 using testing::function_names;
 using testing::generated;
 using testing::same_code;
+using torv_meta::optimizer::OptimizedExpr;
 
 std::string read_text(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -277,18 +279,47 @@ TEST(Frame, CodeTooLargeIsRefusedBeforeItIsBuilt) {
         "repetition holds the code that it repeats twice, so each level of repetitions nested in one another doubles it";
     EXPECT_PANIC(generated("a = { \"a\" }\ndeep = { " + nested + " }"), message);
     EXPECT_PANIC(generate_rule(std::move(check("deep = { " + nested + " }").rules.front())), message);
-    // Atomic code repeats once: the same nesting is small.
+    // Atomic code repeats once: the same nesting is small (at most as deep as the compiler takes).
+    nested = "\"a\"";
+    for (int level = 0; level < 100; ++level) nested = "(\"b\" ~ " + nested + ")*";
     EXPECT_NO_THROW(generated("deep = @{ " + nested + " }"));
 }
 
 TEST(Frame, TheDeepestExpressionsThatTheFrontEndReads) {
     // Each prefix operator is one more level of the tree, down to the deepest the front end
-    // accepts; the generator and the printer take them level by level.
+    // accepts; the expression code is built and printed level by level (as a rule it nests too
+    // many calls, see below).
     std::string prefixes;
     for (std::size_t level = 1; level < torv_meta::parser::MAX_EXPRESSION_DEPTH; ++level) prefixes += level % 2 ? "!" : "&";
-    const TokenStream code = generated("a = { " + prefixes + "\"a\" }\nb = @{ " + prefixes + "\"b\" }");
-    EXPECT_EQ(rust_syntax::lex(rust_syntax::print(code)).value(), code);
+    testing::CheckedGrammar grammar = check("a = { " + prefixes + "\"a\" }\nb = @{ " + prefixes + "\"b\" }");
+    for (const bool atomic : {false, true}) {
+        OptimizedExpr& expr = grammar.rules[atomic ? 1 : 0].expr;
+        const TokenStream code = atomic ? generate_expr_atomic(std::move(expr)) : generate_expr(std::move(expr));
+        EXPECT_EQ(rust_syntax::lex(rust_syntax::print(code)).value(), code);
+    }
     EXPECT_THROW(check("a = { !" + prefixes + "\"a\" }"), std::runtime_error);
+}
+
+TEST(Frame, CallsNestedPastTheCompilersRecursionLimitAreRefused) {
+    const auto repeated = [](std::string_view text, std::size_t times) {
+        std::string out;
+        for (std::size_t i = 0; i < times; ++i) out += text;
+        return out;
+    };
+    // Each predicate is one more `lookahead` call in the one before.
+    const std::string deepest = repeated("&", MAX_NESTED_CALLS) + "\"a\"";
+    EXPECT_NO_THROW(generated("a = { " + deepest + " }"));
+    const std::string message = "the code of rule `deep` nests more than 128 calls of `lookahead` in one another, "
+                                "past the Rust compiler's default recursion limit; split the expressions nested "
+                                "that deep into rules of their own";
+    EXPECT_PANIC(generated("a = { \"a\" }\ndeep = _{ &" + deepest + " }"), message);
+    EXPECT_PANIC(generate_rule(std::move(check("deep = { &" + deepest + " }").rules.front())), message);
+    EXPECT_PANIC(generated("deep = { " + repeated("PUSH(", 129) + "\"a\"" + repeated(")", 129) + " }"),
+                 "the code of rule `deep` nests more than 128 calls of `stack_push` in one another, past the Rust "
+                 "compiler's default recursion limit; split the expressions nested that deep into rules of their own");
+    // Calls of different methods count apart, and each rule is a function of its own.
+    EXPECT_NO_THROW(generated("a = { " + repeated("&PUSH(", 128) + "\"a\"" + repeated(")", 128) + " }"));
+    EXPECT_NO_THROW(generated("a = { " + deepest + " ~ b }\nb = { " + deepest + " }"));
 }
 
 // The runtime crate's tests compile and run the code that the derive gives two of their

@@ -70,12 +70,21 @@ using torv_meta::optimizer::OptimizedRule;
 // sequence items (about 4.8 million) or alternatives (about 2.3 million), even when repeated.
 inline constexpr std::size_t MAX_CODE_SLOTS = std::size_t{1} << 24;
 
+// The most calls of one method with a closure argument that a rule's code may nest in one
+// another: the Rust compiler instantiates the generic method again at each level and stops, at
+// its default recursion limit, after 128 levels ("reached the recursion limit while
+// instantiating"). Predicates, `PUSH` and the like nested deeper in one rule would be accepted
+// here and refused by the compiler; split into rules, they compile, since each rule's code is a
+// function of its own.
+inline constexpr std::size_t MAX_NESTED_CALLS = 128;
+
 // The whole output of a derive, in this order: the grammar-file constant (when
 // `include_grammar` is set), the enumeration and the implementation of `::torv::Parser<Rule>`.
 // Only membership in `used_builtins` is tested; `EOI` among them adds the `EOI` variant, its arm
 // and its function. Before anything is built, the size of every rule's code is worked out: a
 // grammar whose rules take more than MAX_CODE_SLOTS fails (torv::Panic) naming the rule that
-// passes the bound. Fails as `generate_include` does, and with
+// passes the bound; so does a rule whose code nests more than MAX_NESTED_CALLS calls of one
+// method. Fails as `generate_include` does, and with
 // "`NAME` cannot be a raw identifier" for a rule named `self`, `Self`, `super` or `crate`.
 TokenStream generate(parse_derive::ParsedDerive derive, std::vector<std::filesystem::path> paths,
                      std::vector<OptimizedRule> rules, const std::vector<std::string_view>& used_builtins,

@@ -1,0 +1,4 @@
+/** A block doc comment
+ * over lines */
+/// and a line one
+pub(self) struct S {}

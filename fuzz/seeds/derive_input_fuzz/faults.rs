@@ -1,0 +1,1 @@
+#![inner] struct A; struct B;

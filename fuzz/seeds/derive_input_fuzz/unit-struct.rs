@@ -1,0 +1,2 @@
+#[grammar_inline = "a = { \"a\" }"]
+pub struct P;

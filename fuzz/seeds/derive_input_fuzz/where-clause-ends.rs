@@ -1,0 +1,2 @@
+struct S<T>(T) where T: Copy,;
+struct P where .;

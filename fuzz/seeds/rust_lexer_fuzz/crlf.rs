@@ -1,0 +1,6 @@
+/// crlf doc
+//! inner crlf
+fn f() {}
+/** block
+ doc */ "s
+"

@@ -1,0 +1,1 @@
+"a b" 0b2 1e r#self r####"x
